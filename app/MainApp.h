@@ -1,0 +1,37 @@
+// The application object: product strings, start-up and the GUI log target.
+#pragma once
+
+#include <wx/app.h>
+#include <wx/cursor.h>
+#include <wx/string.h>
+
+class wxHtmlHelpController;
+
+class MainApp : public wxApp {
+public:
+    MainApp();
+
+    bool OnInit() override;
+    int OnExit() override;
+    wxAppTraits* CreateTraits() override;
+
+    // The process-wide set-up of start-up that creates no window: file-system
+    // and image handlers, the text decoder's fallback, the application and
+    // vendor names. Tests call it in place of OnInit.
+    void InitProcess();
+
+    wxString AppName;
+    wxString VendorName;
+    wxString Title;
+    wxString Version;
+    wxString WebPage;
+    wxString Copyright;
+    wxString Licence;
+    wxString Credits;
+    wxString Extra;
+    wxString ProgramFolder;
+    wxCursor BusyCursor;
+    wxHtmlHelpController* Help = nullptr;
+};
+
+wxDECLARE_APP(MainApp);
