@@ -1,9 +1,18 @@
 // One libcurl easy handle for HTTP and HTTPS GET requests.
+//
+// Every request is set up from scratch: only http and https are allowed (for
+// the request and for any redirect it follows), an HTTP status of 400 or more
+// fails the request (CURLE_HTTP_RETURNED_ERROR), a connection attempt gives up
+// after ConnectTimeout seconds and a transfer slower than LowSpeedLimit
+// bytes/s for LowSpeedTime seconds is aborted (CURLE_OPERATION_TIMEDOUT).
+// A file download that does not succeed leaves no output file behind.
 #pragma once
 
 #include <curl/curl.h>
 #include <wx/arrstr.h>
 #include <wx/string.h>
+
+#include <string>
 
 class EasyCurl {
 public:
@@ -12,13 +21,24 @@ public:
     EasyCurl(const EasyCurl&) = delete;
     EasyCurl& operator=(const EasyCurl&) = delete;
 
+    // 0 on success, a libcurl result code on failure, -2 without a handle,
+    // -1 when the output file cannot be opened. An empty acceptType sends no
+    // Accept line at all.
     int DownloadFile(wxString url, wxString path, wxString acceptType);
     int DownloadWithHeaders(const wxString& url, const wxString& path, const wxArrayString& headers);
+    // 0 on success, a libcurl result code on failure, -1 without a handle.
+    // The body is decoded as UTF-8, or as Windows-1252 when it is not valid UTF-8.
     int GetString(wxString url, wxString& text);
     void SetVerboseLog(const wxString& path);
 
+    // libcurl write callbacks. WriteToStream takes a wxOutputStream*;
+    // WriteToString takes a std::string* and appends the raw bytes, which the
+    // request decodes once the transfer has ended.
     static size_t WriteToStream(char* data, size_t size, size_t count, void* stream);
     static size_t WriteToString(char* data, size_t size, size_t count, void* text);
+
+    // Decodes a whole body: UTF-8 (a leading byte-order mark dropped), else Windows-1252.
+    static wxString DecodeText(const std::string& bytes);
 
     wxString UserAgent;
     CURL* Handle = nullptr;
@@ -28,6 +48,14 @@ public:
     int MaxRedirects = -1;
     void* ProgressData = nullptr;
     curl_xferinfo_callback ProgressFunction = nullptr;
+
+    // HTTP status of the last response of the last request (0: none received).
+    long HttpStatus = 0;
+    // Seconds allowed for a connection to be made.
+    long ConnectTimeout = 30;
+    // A transfer below LowSpeedLimit bytes per second for LowSpeedTime seconds is aborted.
+    long LowSpeedLimit = 1;
+    long LowSpeedTime = 60;
 };
 
 bool ValidateUrl(wxString& url);

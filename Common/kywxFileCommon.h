@@ -22,11 +22,17 @@ wxString PopToken(wxString& text, wxUniChar delimiter, bool keepQuotes);
 wxString PopToken(const wxString& text, size_t& pos, wxUniChar delimiter, bool keepQuotes);
 std::string PopToken(std::string_view text, size_t& pos, char delimiter, bool keepQuotes);
 
+// A leading base-10 number (as wcstol, clamped to the int range; 0 when there
+// is none); the number and the one character after it are taken off (only the
+// first character when there is no number). The position forms leave pos
+// unchanged at or past the end.
 int PopInt(wxString& text);
 int PopInt(const wxString& text, size_t& pos);
 int PopInt(std::string_view text, size_t& pos);
 bool PopFlag(wxString& text);
 bool PopFlag(std::string_view text, size_t& pos);
+// The first comma-separated field read as local "YYYY-MM-DD?hh:mm:ss"
+// (anything after the seconds ignored); invalid when it is not one.
 wxDateTime PopDateTime(wxString& text);
 
 wxArrayString SplitString(const wxString& text, wxUniChar delimiter);
@@ -34,11 +40,15 @@ void TrimLeftChars(wxString& text, const wxString& chars);
 void TrimRightChars(wxString& text, const wxString& chars);
 wxString QuoteCsvField(const wxString& text, bool escapeLineBreaks);
 wxString MakeValidFileName(const wxString& text);
+// Named (HTML 4.01 Latin-1 and Windows-1252) and numeric references; a
+// reference that gives no Unicode character is left as it is.
 wxString DecodeHtmlEntities(const wxString& text);
 
 // ---------------------------------------------------------------------------
 // kyFileCommon: dialogs (GUI thread only, kywxFileDialogs.cpp) and path parts,
-// write checks and file-error messages (kywxFileCommon.cpp).
+// write checks and file-error messages (kywxFileCommon.cpp). The dialogs show
+// the toolkit's choosers through FileChooser (kywxFileDialogs.h). Paths split
+// at the platform separator.
 // ---------------------------------------------------------------------------
 class kyFileCommon {
 public:

@@ -44,7 +44,7 @@ struct WeatherRecord {
 // The tenths rule: a decimal value as a tenths field. Values below -3000, values
 // that are not finite and tenths outside the signed 16-bit range give -9999.
 int16_t TenthsFromValue(double value);
-// A whole-unit number clamped into a 16-bit field (-9999 when out of range).
+// A whole-unit number as a 16-bit field (-9999 when outside the 16-bit range).
 int16_t WholeFromValue(long value);
 
 // Index of a chartable quantity; the enumerators carry the parameter keys.
@@ -73,6 +73,12 @@ extern const wxString InputFileTitle;
 extern const wxString ExportFileFilter;
 extern const wxString ExportDefaultExt;
 extern const wxString OutputFileTitle;
+
+// The compass names as plain literals (index 0 is "no direction"), for code
+// that must not depend on the order in which globals are built.
+inline constexpr const char* CompassPointText[17] = {
+    "", "N", "NNE", "NE", "ENE", "E", "ESE", "SE", "SSE",
+    "S", "SSW", "SW", "WSW", "W", "WNW", "NW", "NNW"};
 
 // Compass index 1..16 of a direction name (exact, case-sensitive), -9999 for
 // the empty text or a name that is no compass point.

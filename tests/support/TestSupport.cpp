@@ -63,7 +63,8 @@ public:
     std::vector<Entry> entries;
 
 protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
+    // The bare message, without the time stamp and level word of the formatter.
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
     {
         entries.push_back({level, msg});
     }

@@ -1,0 +1,348 @@
+// One libcurl easy handle for HTTP and HTTPS GET requests.
+#include "EasyCurl.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include <cstdio>
+#include <memory>
+#include <regex>
+
+namespace {
+
+// The regular-expression matcher recurses once per character: longer
+// addresses would exhaust the stack, and no server takes them anyway.
+const size_t MaxUrlLength = 2048;
+
+// Windows-1252 characters of the bytes 0x80 to 0x9F; the five bytes the code
+// page leaves undefined map to the C1 control of the same value, as Windows does.
+const wchar_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The text in Windows-1252; false when a character has no byte there.
+bool EncodeCp1252(const wxString& text, std::string& bytes)
+{
+    bytes.clear();
+    bytes.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUniChar::value_type c = (*it).GetValue();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            bytes += static_cast<char>(c);
+            continue;
+        }
+        bool found = false;
+        for (int i = 0; i < 32 && !found; ++i) {
+            if (static_cast<wxUniChar::value_type>(Cp1252High[i]) == c) {
+                bytes += static_cast<char>(0x80 + i);
+                found = true;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// The trace file of one request, opened for appending; null when there is none.
+FILE* OpenTrace(CURL* handle, const wxString& path)
+{
+    if (path.empty())
+        return nullptr;
+    FILE* trace = wxFopen(path, "ab");
+    if (trace) {
+        curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(handle, CURLOPT_STDERR, trace);
+    }
+    return trace;
+}
+
+// Ends a request: takes the response status, then drops every option so that
+// the handle keeps no pointer to this request's buffers, lists or trace file.
+long FinishRequest(CURL* handle)
+{
+    long status = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        status = 0;
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 0L);
+    curl_easy_reset(handle);
+    return status;
+}
+
+// Options every request shares: protocols, failure on an HTTP error status,
+// time-outs and the redirect policy.
+CURLcode SetCommonOptions(const EasyCurl& curl)
+{
+    CURL* h = curl.Handle;
+    CURLcode rc = CURLE_OK;
+#if LIBCURL_VERSION_NUM >= 0x075500
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS,
+                              static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // requests run on the worker thread too
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, curl.ConnectTimeout);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, curl.LowSpeedLimit);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, curl.LowSpeedTime);
+    if (curl.FollowRedirects) {
+        // "No limit" would let a redirect loop run for ever: libcurl's own cap applies.
+        const long most = curl.MaxRedirects < 0 ? 30L : static_cast<long>(curl.MaxRedirects);
+        if (rc == CURLE_OK)
+            rc = curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        if (rc == CURLE_OK)
+            rc = curl_easy_setopt(h, CURLOPT_MAXREDIRS, most);
+    } else {
+        if (rc == CURLE_OK)
+            rc = curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        if (rc == CURLE_OK)
+            rc = curl_easy_setopt(h, CURLOPT_MAXREDIRS, 0L);
+    }
+    return rc;
+}
+
+}  // namespace
+
+EasyCurl::EasyCurl(const wxString& userAgent)
+    : UserAgent(userAgent)
+{
+    curl_global_init(CURL_GLOBAL_ALL);
+    Handle = curl_easy_init();
+    if (!Handle)
+        wxLogError("Failed to initialise CURL!");
+}
+
+EasyCurl::~EasyCurl()
+{
+    if (Handle)
+        curl_easy_cleanup(Handle);
+    curl_global_cleanup();
+}
+
+int EasyCurl::DownloadFile(wxString url, wxString path, wxString acceptType)
+{
+    if (!Handle)
+        return -2;
+    wxArrayString headers;
+    if (!acceptType.empty())
+        headers.Add("Accept: " + acceptType);
+    return DownloadWithHeaders(url, path, headers);
+}
+
+int EasyCurl::DownloadWithHeaders(const wxString& url, const wxString& path,
+                                  const wxArrayString& headers)
+{
+    HeaderText.clear();
+    HttpStatus = 0;
+    if (!Handle) {
+        ProgressData = nullptr;
+        ProgressFunction = nullptr;
+        return -2;
+    }
+    curl_easy_reset(Handle);
+    FILE* trace = OpenTrace(Handle, VerboseLogPath);
+
+    std::string headerBytes;
+    const wxScopedCharBuffer urlUtf8 = url.utf8_str();
+    const wxScopedCharBuffer agentUtf8 = UserAgent.utf8_str();
+    CURLcode rc = curl_easy_setopt(Handle, CURLOPT_URL, urlUtf8.data());
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(Handle, CURLOPT_ACCEPT_ENCODING, "");
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(Handle, CURLOPT_USERAGENT, agentUtf8.data());
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(Handle, CURLOPT_HEADERFUNCTION, &EasyCurl::WriteToString);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(Handle, CURLOPT_HEADERDATA, &headerBytes);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &EasyCurl::WriteToStream);
+    if (rc == CURLE_OK && ProgressFunction) {
+        if (ProgressData)
+            rc = curl_easy_setopt(Handle, CURLOPT_XFERINFODATA, ProgressData);
+        if (rc == CURLE_OK)
+            rc = curl_easy_setopt(Handle, CURLOPT_XFERINFOFUNCTION, ProgressFunction);
+        if (rc == CURLE_OK)
+            rc = curl_easy_setopt(Handle, CURLOPT_NOPROGRESS, 0L);
+    }
+    if (rc == CURLE_OK)
+        rc = SetCommonOptions(*this);
+
+    int result = static_cast<int>(rc);
+    std::unique_ptr<wxFFileOutputStream> out;
+    if (rc == CURLE_OK) {
+        wxLogNull quiet;  // an unusable file is reported through the result alone
+        out.reset(new wxFFileOutputStream(path, "wb"));
+        if (!out->IsOk()) {
+            out.reset();
+            result = -1;
+        }
+    }
+
+    if (out) {
+        curl_slist* list = nullptr;
+        bool sendsAccept = false;
+        for (const wxString& line : headers) {
+            if (line.Lower().StartsWith("accept:"))
+                sendsAccept = true;
+            list = curl_slist_append(list, line.utf8_str().data());
+        }
+        // libcurl adds "Accept: */*" of its own; the request carries only the caller's.
+        if (!sendsAccept)
+            list = curl_slist_append(list, "Accept:");
+
+        rc = curl_easy_setopt(Handle, CURLOPT_WRITEDATA, static_cast<wxOutputStream*>(out.get()));
+        if (rc == CURLE_OK)
+            rc = list ? curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, list) : CURLE_OUT_OF_MEMORY;
+        if (rc == CURLE_OK)
+            rc = curl_easy_perform(Handle);
+        result = static_cast<int>(rc);
+        HttpStatus = FinishRequest(Handle);
+        curl_slist_free_all(list);
+
+        const bool closed = out->Close();
+        out.reset();
+        if (result == 0 && !closed)
+            result = static_cast<int>(CURLE_WRITE_ERROR);
+        if (result != 0) {
+            wxLogNull quiet;
+            if (wxFileExists(path))
+                wxRemoveFile(path);
+        }
+    } else {
+        FinishRequest(Handle);
+    }
+    HeaderText = DecodeText(headerBytes);
+
+    if (trace)
+        fclose(trace);
+    ProgressData = nullptr;
+    ProgressFunction = nullptr;
+    return result;
+}
+
+int EasyCurl::GetString(wxString url, wxString& text)
+{
+    HeaderText.clear();
+    HttpStatus = 0;
+    if (!Handle)
+        return -1;
+    curl_easy_reset(Handle);
+    FILE* trace = OpenTrace(Handle, VerboseLogPath);
+
+    std::string body;
+    const wxScopedCharBuffer urlUtf8 = url.utf8_str();
+    const wxScopedCharBuffer agentUtf8 = UserAgent.utf8_str();
+    CURLcode rc = curl_easy_setopt(Handle, CURLOPT_URL, urlUtf8.data());
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(Handle, CURLOPT_USERAGENT, agentUtf8.data());
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &EasyCurl::WriteToString);
+    text.clear();
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &body);
+    if (rc == CURLE_OK)
+        rc = SetCommonOptions(*this);
+    if (rc == CURLE_OK)
+        rc = curl_easy_perform(Handle);
+    HttpStatus = FinishRequest(Handle);
+    if (trace)
+        fclose(trace);
+
+    // A failed transfer gives no text: a partial body is never taken for the whole.
+    if (rc == CURLE_OK)
+        text = DecodeText(body);
+    return static_cast<int>(rc);
+}
+
+void EasyCurl::SetVerboseLog(const wxString& path)
+{
+    VerboseLogPath.clear();
+    if (path.empty())
+        return;
+    const wxFileName name(path);
+    if (!name.IsOk() || !name.HasName() || wxDirExists(path))
+        return;
+    const wxString folder = name.GetPath().empty() ? wxGetCwd() : name.GetPath();
+    if (!wxDirExists(folder) || !wxFileName::IsDirWritable(folder))
+        return;
+    VerboseLogPath = path;
+    if (wxFileExists(path)) {
+        wxLogNull quiet;
+        wxRemoveFile(path);
+    }
+}
+
+size_t EasyCurl::WriteToStream(char* data, size_t size, size_t count, void* stream)
+{
+    wxOutputStream* out = static_cast<wxOutputStream*>(stream);
+    if (!out || !out->IsOk())
+        return 0;
+    out->Write(data, size * count);
+    return out->LastWrite();
+}
+
+size_t EasyCurl::WriteToString(char* data, size_t size, size_t count, void* text)
+{
+    std::string* bytes = static_cast<std::string*>(text);
+    if (!bytes)
+        return 0;
+    bytes->append(data, size * count);
+    return size * count;
+}
+
+wxString EasyCurl::DecodeText(const std::string& bytes)
+{
+    size_t start = 0;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        start = 3;
+    if (start == bytes.size())
+        return wxString();
+    const wxString utf8 = wxString::FromUTF8(bytes.data() + start, bytes.size() - start);
+    if (!utf8.empty())
+        return utf8;
+
+    wxString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const unsigned char c = static_cast<unsigned char>(b);
+        text += (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : static_cast<wchar_t>(c);
+    }
+    return text;
+}
+
+bool ValidateUrl(wxString& url)
+{
+    if (url.empty())
+        return false;
+    if (!url.Contains("://"))
+        url = "https://" + url;
+
+    std::string narrow;
+    if (!EncodeCp1252(url, narrow) || narrow.empty() || narrow.size() > MaxUrlLength)
+        return false;
+    try {
+        const std::regex pattern(
+            "((http|https)://)?(www\\.)?[a-zA-Z0-9@:%.\\-_\\+~#?&//=]{2,256}\\.[a-z]{2,6}\\b"
+            "([-a-zA-Z0-9@:%._\\+~#?&//=]*)",
+            std::regex::ECMAScript);
+        return std::regex_match(narrow, pattern);
+    } catch (const std::regex_error&) {
+        return false;  // too complex to decide: not accepted
+    }
+}
