@@ -1,31 +1,109 @@
+// The application object: product strings and start-up.
 #include "MainApp.h"
 
+#include "ComLog.h"
+#include "GuiLog.h"
+#include "GuiResources.h"
+#include "MainFrame.h"
+#include "Platform.h"
+
+#include <wx/convauto.h>
+#include <wx/filename.h>
+#include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+// The program's entry file registers the factory of MainApp; this is the
+// accessor that wxDECLARE_APP promises, kept here so that every user of the
+// window library (the tests included) has it.
+MainApp& wxGetApp()
+{
+    return *static_cast<MainApp*>(wxApp::GetInstance());
+}
+
 MainApp::MainApp()
-    : AppName("Nimbrel"), VendorName("Tarvelon Software"), Title("Nimbrel version 1.6"),
-      Version("1.6")
+    : AppName("Nimbrel"),
+      VendorName("Tarvelon Software"),
+      Title("Nimbrel version 1.6"),
+      Version("1.6"),
+      WebPage("https://www.tarvelon.example/nimbrel/download.html"),
+      Copyright("Copyright (c) Tarvelon Software"),
+      Licence("Free Software")
 {
 }
 
 void MainApp::InitProcess()
 {
-    SetAppName(AppName);
-    SetAppDisplayName(AppName);
+    static bool handlersAdded = false;  // the handlers are process-wide: add them once
+    if (!handlersAdded) {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        wxInitAllImageHandlers();
+        handlersAdded = true;
+    }
+    wxConvAuto::SetFallbackEncoding(Platform::TextFallbackEncoding());
     SetVendorName(VendorName);
     SetVendorDisplayName(VendorName);
+    SetAppName(AppName);
+    SetAppDisplayName(AppName);
+    Platform::InitStandardPaths();
+}
+
+void MainApp::CreateDefaultDatabaseFolder()
+{
+    // The application's folder in Documents exists exactly when the standard
+    // application documents folder differs from the Documents folder.
+    const wxString documents = Platform::DocumentsFolder();
+    if (Platform::AppDocumentsFolder() != documents)
+        return;
+    const wxString folder = wxFileName(documents, wxEmptyString).GetPathWithSep() + AppName;
+    if (!wxFileName::DirExists(folder)) {
+        wxLogNull quiet;  // a folder that cannot be made is not reported
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, 0);
+    }
+}
+
+void MainApp::StartProgramLog()
+{
+    ComLog log;
+    log.LogMessage(Title + "- START PROGRAM");
+    log.DeleteOlderThan(wxDateTime::Now() - wxDateSpan::Days(30));
 }
 
 bool MainApp::OnInit()
 {
     InitProcess();
-    return false;
+    ProgramFolder = Platform::ProgramFolder();
+    CreateDefaultDatabaseFolder();
+    StartProgramLog();
+
+    MainFrame* frame = new MainFrame(nullptr, wxID_ANY);
+    if (!frame->GetHandle()) {
+        // Without its window the program cannot run: say so and end.
+        delete frame;
+        wxLogError("The main window of %s could not be created.", AppName);
+        wxLog::FlushActive();
+        return false;
+    }
+    SetTopWindow(frame);
+    BusyCursor = LoadBusyCursor();
+    Credits = "-wxZip";
+    wxLog::FlushActive();
+    frame->Show(true);
+    return true;
 }
 
 int MainApp::OnExit()
 {
+    if (Help) {
+        Help->Quit();
+        delete Help;
+        Help = nullptr;
+    }
     return wxApp::OnExit();
 }
 
 wxAppTraits* MainApp::CreateTraits()
 {
-    return wxApp::CreateTraits();
+    return new MyAppTraits;
 }

@@ -32,6 +32,13 @@ public:
     wxString ProgramFolder;
     wxCursor BusyCursor;
     wxHtmlHelpController* Help = nullptr;
+
+private:
+    // Creates the folder named after the application in Documents (the
+    // default database folder) when it does not exist.
+    void CreateDefaultDatabaseFolder();
+    // Writes the start line to the program log and prunes it to 30 days.
+    void StartProgramLog();
 };
 
 wxDECLARE_APP(MainApp);

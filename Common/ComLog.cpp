@@ -1,0 +1,336 @@
+// The program log: Nimbrel.log in the user data folder.
+#include "ComLog.h"
+
+#include "Platform.h"
+#include "kywxFileCommon.h"
+
+#include <wx/app.h>
+#include <wx/convauto.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/thread.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Serialises every write to the log, from any thread.
+wxCriticalSection LogLock;
+
+// A C stream that is closed when it goes out of scope (unless closed before).
+class CFile {
+public:
+    CFile(const wxString& path, const char* mode) : m_file(wxFopen(path, mode)) {}
+    ~CFile()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    bool IsOpened() const { return m_file != nullptr; }
+    // Writes all bytes; false on a short write.
+    bool Write(const std::string& bytes)
+    {
+        return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+    }
+    // Flushes and closes; false when buffered data could not be written.
+    bool Close()
+    {
+        FILE* f = m_file;
+        m_file = nullptr;
+        const bool flushed = std::fflush(f) == 0;
+        const bool closed = std::fclose(f) == 0;
+        return flushed && closed;
+    }
+    // Reads the whole rest of the file; false on a read error.
+    bool ReadAll(std::string& bytes)
+    {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), m_file)) > 0)
+            bytes.append(buffer, n);
+        return !std::ferror(m_file);
+    }
+
+private:
+    FILE* m_file;
+};
+
+std::string Utf8(const wxString& text)
+{
+    const wxScopedCharBuffer buffer = text.utf8_str();
+    return std::string(buffer.data(), buffer.length());
+}
+
+// Decodes text-file bytes as the program's text reader does: a byte-order
+// mark decides when there is one, otherwise UTF-8 when the bytes are valid
+// UTF-8, otherwise the fallback code page.
+wxString DecodeText(const std::string& bytes)
+{
+    if (bytes.empty())
+        return wxString();
+    wxConvAuto conv;
+    size_t length = 0;
+    wxWCharBuffer wide = conv.cMB2WC(bytes.data(), bytes.size(), &length);
+    if (!wide.data()) {
+        // Bytes the fallback code page leaves undefined: read them as
+        // Latin-1, which maps every byte, rather than lose the text.
+        wide = wxConvISO8859_1.cMB2WC(bytes.data(), bytes.size(), &length);
+        if (!wide.data())
+            return wxString();
+    }
+    return wxString(wide.data(), length);
+}
+
+// Splits text into lines as a line reader returns them: a line ends at CR LF,
+// LF or CR, the line end not included; text that ends with a line end gives a
+// last, empty line (the read that meets the end of the file), and empty text
+// gives one empty line.
+std::vector<wxString> SplitLines(const wxString& text)
+{
+    std::vector<wxString> lines;
+    wxString current;
+    for (auto it = text.begin(); it != text.end(); ++it) {
+        const wxUniChar c = *it;
+        if (c == '\r' || c == '\n') {
+            lines.push_back(current);
+            current.clear();
+            if (c == '\r') {
+                auto next = it + 1;
+                if (next != text.end() && *next == '\n')
+                    it = next;
+            }
+        } else {
+            current += c;
+        }
+    }
+    lines.push_back(current);
+    return lines;
+}
+
+int Digits(const wxString& text, size_t pos, size_t count)
+{
+    int value = 0;
+    for (size_t i = pos; i < pos + count; ++i) {
+        const wxUniChar c = text[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + static_cast<int>(c.GetValue() - '0');
+    }
+    return value;
+}
+
+// Reads the stamp "YYYY-MM-DD,HH:MM:SS" (local time) from the first 19
+// characters of a log line; false when they are not exactly such a stamp.
+bool ParseStamp(const wxString& line, wxDateTime& stamp)
+{
+    if (line.length() < 19)
+        return false;
+    static const char layout[] = "dddd-dd-dd,dd:dd:dd";
+    for (size_t i = 0; i < 19; ++i) {
+        if (layout[i] != 'd' && line[i] != wxUniChar(layout[i]))
+            return false;
+    }
+    const int year = Digits(line, 0, 4), month = Digits(line, 5, 2), day = Digits(line, 8, 2);
+    const int hour = Digits(line, 11, 2), minute = Digits(line, 14, 2), second = Digits(line, 17, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59)
+        return false;
+    const auto wxMonth = static_cast<wxDateTime::Month>(month - 1);
+    if (day > wxDateTime::GetNumberOfDays(wxMonth, year))
+        return false;
+    wxDateTime parsed(static_cast<wxDateTime::wxDateTime_t>(day), wxMonth, year,
+                      static_cast<wxDateTime::wxDateTime_t>(hour),
+                      static_cast<wxDateTime::wxDateTime_t>(minute),
+                      static_cast<wxDateTime::wxDateTime_t>(second));
+    if (!parsed.IsValid())
+        return false;
+    stamp = parsed;
+    return true;
+}
+
+bool IsAsciiDigit(const wxString& line)
+{
+    return !line.empty() && line[0] >= '0' && line[0] <= '9';
+}
+
+// Creates the log folder when it is missing: the last level only.
+void MakeLogFolder(const wxFileName& file)
+{
+    const wxString folder = file.GetPath();
+    if (folder.empty() || wxFileName::DirExists(folder))
+        return;
+    wxLogNull quiet;  // a failure shows up as the failed open that follows
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, 0);
+}
+
+}  // namespace
+
+ComLog::ComLog()
+{
+    const wxString appName = wxTheApp ? wxTheApp->GetAppName() : wxString("Nimbrel");
+    File = wxFileName(Platform::UserDataFolder(), appName, "log");
+    Path = File.GetFullPath();
+}
+
+bool ComLog::LogMessage(wxString message)
+{
+    wxCriticalSectionLocker lock(LogLock);
+    Path = File.GetFullPath();
+    if (message.empty())
+        return true;
+
+    MakeLogFolder(File);
+    bool result = false;
+    CFile log(Path, "ab");
+    if (!log.IsOpened()) {
+        wxLogError("Error - Failed to open file:\n%s", Path);
+    } else {
+        const wxString line = wxDateTime::Now().Format("%Y-%m-%d,%H:%M:%S") + "," +
+                              QuoteCsvField(message, true);
+        const bool written = log.Write(Utf8(line) + Platform::LineEnd);
+        result = log.Close() && written;
+        if (!result)
+            wxLogError("Error Writing to File:\n%s", Path);
+    }
+    if (!result)
+        wxLogError("Error saving to log file:\n%s", Path);
+    return result;
+}
+
+bool ComLog::LogError(const wxString& message)
+{
+    wxLogError("%s", message);
+    return LogMessage(message);
+}
+
+void ComLog::LogOpenFailed(const wxString& fileName)
+{
+    LogError("Error - Failed to open file: " + fileName);
+}
+
+void ComLog::LogFileNotFound(const wxString& fileName)
+{
+    LogError("Error - File not found: " + fileName);
+}
+
+void ComLog::LogWriteError(const wxString& fileName)
+{
+    LogError("Error Writing to File: " + fileName);
+}
+
+bool ComLog::DeleteOlderThan(const wxDateTime& cutoff)
+{
+    wxCriticalSectionLocker lock(LogLock);
+    Path = File.GetFullPath();
+    wxFileName temp(File);
+    temp.SetFullName("temp.log");
+    const wxString tempPath = temp.GetFullPath();
+
+    if (!wxFileName::FileExists(Path))
+        return true;
+
+    bool result = false;
+    std::string bytes;
+    {
+        CFile in(Path, "rb");
+        if (!in.IsOpened()) {
+            wxLogError("Error - Failed to open file:\n%s", Path);
+            wxLogError("Error pruning log file:\n%s", Path);
+            return false;
+        }
+        if (!in.ReadAll(bytes)) {
+            wxLogError("Error Reading from File:\n%s", Path);
+            wxLogError("Error pruning log file:\n%s", Path);
+            return false;
+        }
+    }
+
+    const std::vector<wxString> lines = SplitLines(DecodeText(bytes));
+    wxDateTime stamp(1, wxDateTime::Jan, 2000, 0, 0, 0);
+    size_t stop = 0;
+    for (;; ++stop) {
+        const wxString& line = lines[stop];
+        if (IsAsciiDigit(line))
+            ParseStamp(line, stamp);
+        if (stop + 1 == lines.size() || !stamp.IsEarlierThan(cutoff))
+            break;
+    }
+    if (stop == 0)
+        return true;  // the first line is already recent enough: nothing to drop
+
+    std::string kept("\xEF\xBB\xBF");
+    for (size_t i = stop; i < lines.size(); ++i) {
+        if (!lines[i].empty())
+            kept += Utf8(lines[i]) + Platform::LineEnd;
+    }
+    CFile out(tempPath, "wb");
+    if (!out.IsOpened()) {
+        wxLogError("Error - Failed to open file:\n%s", tempPath);
+    } else {
+        const bool written = out.Write(kept);
+        const bool closed = out.Close();
+        if (!written || !closed) {
+            wxLogError("Error Writing to File:\n%s", tempPath);
+        } else {
+            bool renamed;
+            {
+                wxLogNull quiet;  // reported below in the log's own words
+                renamed = wxRenameFile(tempPath, Path, true);
+            }
+            if (!renamed)
+                wxLogError("Error overwriting old log file:\n%s", Path);
+            result = renamed;
+        }
+    }
+    if (!result)
+        wxLogError("Error pruning log file:\n%s", Path);
+    return result;
+}
+
+bool ComLog::LogFromTextFile(const wxString& path)
+{
+    Path = File.GetFullPath();
+    if (path.empty())
+        return true;
+    if (!LogMessage("Log From File : " + path))
+        return false;
+    if (!wxFileName::FileExists(path)) {
+        LogMessage("Error - File not found: " + path);
+        return false;
+    }
+    std::string bytes;
+    bool readOk;
+    {
+        CFile in(path, "rb");
+        if (!in.IsOpened()) {
+            LogMessage("Error - Failed to open file: " + path);
+            return false;
+        }
+        readOk = in.ReadAll(bytes);
+    }
+    const std::vector<wxString> lines = SplitLines(DecodeText(bytes));
+    std::string copied;
+    for (const wxString& line : lines)
+        copied += "*" + Utf8(line) + Platform::LineEnd;
+
+    wxCriticalSectionLocker lock(LogLock);
+    MakeLogFolder(File);
+    CFile log(Path, "ab");
+    if (!log.IsOpened()) {
+        wxLogError("Error - Failed to open file:\n%s", Path);
+        return false;
+    }
+    // What was read before a read error is still copied.
+    const bool written = log.Write(copied);
+    const bool closed = log.Close();
+    if (!readOk)
+        wxLogError("Error Reading from File:\n%s", path);
+    if (!written || !closed)
+        wxLogError("Error Writing to File:\n%s", Path);
+    return readOk && written && closed;
+}

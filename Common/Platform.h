@@ -1,0 +1,59 @@
+// The operating-system services the program uses, gathered in one place:
+// standard folders, file names, text-file conventions and desktop helpers.
+// This unit is part of the non-GUI library; window-system resources (icons,
+// cursors) live in app/GuiResources.h.
+#pragma once
+
+#include <wx/filename.h>
+#include <wx/fontenc.h>
+#include <wx/string.h>
+
+class wxFileConfig;
+
+namespace Platform {
+
+// Line end of every text file the program writes, on every system.
+inline constexpr const char* LineEnd = "\r\n";
+
+// Code page used to decode text that has no byte-order mark and is not
+// valid UTF-8 (the Bureau's and Windows users' files).
+wxFontEncoding TextFallbackEncoding();
+
+// Puts the standard paths into the classic layout (~/.Nimbrel for the user
+// data folder). Called once at start-up, after the application is named.
+void InitStandardPaths();
+
+// Per-user folder of the program's own files: preferences, program log.
+wxString UserDataFolder();
+// The user's Documents folder.
+wxString DocumentsFolder();
+// The folder named after the application in Documents when it exists, else
+// the Documents folder itself.
+wxString AppDocumentsFolder();
+// The folder that holds the running executable.
+wxString ProgramFolder();
+
+// Name and full path of the preferences file ("Nimbrel.ini" in the user data
+// folder).
+wxString PreferencesFileName();
+wxFileName PreferencesFile();
+// A configuration object on the preferences file (local file only); creates
+// the user data folder when it is missing, so that the file can be saved.
+wxFileConfig* NewPreferencesConfig();
+
+// Full path of the help book beside the executable ("Nimbrel.htb").
+wxString HelpBookPath();
+
+// Opens a folder in the desktop's file manager (xdg-open, started without a
+// shell). False when the folder does not exist or the helper cannot start.
+bool OpenFolderInFileManager(const wxString& folder);
+
+// True on Windows 8 (6.2) or later; never on this platform.
+bool IsWindows62OrLater();
+
+// Keeps the C library's number formatting and parsing in the C locale
+// ("12.5"), whatever the user's regional settings, so that numbers written to
+// files never depend on them.
+void KeepNumbersInCLocale();
+
+}  // namespace Platform

@@ -1,0 +1,67 @@
+// The main window: construction, destruction and window creation.
+#include "MainFrame.h"
+
+#include "GuiResources.h"
+#include "MainApp.h"
+#include "Platform.h"
+
+#include <wx/fileconf.h>
+#include <wx/log.h>
+
+#include <memory>
+
+MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
+{
+    InitLocale();
+    if (!Create(parent, id))
+        return;
+
+    SetIcon(GetResourceIcon("programicon"));
+    SetTitle(wxGetApp().AppName);
+    SetMinSize(GetSize());
+    RestoreWindowSize();
+    SetStatusText(wxEmptyString, 0);
+}
+
+MainFrame::~MainFrame()
+{
+    // The status bar and every other child window go with the frame.
+}
+
+bool MainFrame::Create(wxWindow* parent, wxWindowID id)
+{
+    if (!wxFrame::Create(parent, id, wxGetApp().AppName, wxDefaultPosition, wxDefaultSize,
+                         wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL, "frame"))
+        return false;
+    CreateControls();
+    return true;
+}
+
+void MainFrame::InitLocale()
+{
+    {
+        // A language the system has no locale for must not greet the user
+        // with an error box at every start: the program then simply runs in
+        // the locale it has.
+        wxLogNull quiet;
+        if (wxLocale::IsAvailable(wxLANGUAGE_DEFAULT))
+            Locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+    }
+    Platform::KeepNumbersInCLocale();
+}
+
+void MainFrame::RestoreWindowSize()
+{
+    if (!Platform::PreferencesFile().FileExists())
+        return;
+    std::unique_ptr<wxFileConfig> config(Platform::NewPreferencesConfig());
+    long width = -1;
+    long height = -1;
+    config->Read("INIT/LAST_X", &width, -1L);
+    config->Read("INIT/LAST_Y", &height, -1L);
+    config->Read("INIT/MAX", &Maximised);
+    // The two values are a width and a height, not a position.
+    SetSize(wxDefaultCoord, wxDefaultCoord, static_cast<int>(width), static_cast<int>(height),
+            wxSIZE_USE_EXISTING);
+    Centre(wxBOTH);
+}

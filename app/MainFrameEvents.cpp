@@ -1,0 +1,50 @@
+// The main window: event table and window-level handlers.
+#include "MainFrame.h"
+
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_SHOW(MainFrame::OnShow)
+    EVT_SIZE(MainFrame::OnSize)
+    EVT_UPDATE_UI(MainFrame::ID_STATUSBAR, MainFrame::OnUpdateStatusBar)
+wxEND_EVENT_TABLE()
+
+void MainFrame::OnShow(wxShowEvent& event)
+{
+    if (event.IsShown()) {
+        Raise();
+        if (Maximised)
+            Maximize(true);
+        TransferDataToWindow();
+    }
+    event.Skip();
+}
+
+void MainFrame::OnSize(wxSizeEvent& event)
+{
+    if (IsShown()) {
+        const wxSize chart = ChartBitmapSize();
+        SetStatusField(3, wxString::Format("(%i,%i)", chart.GetWidth(), chart.GetHeight()));
+        Refresh(true);
+    }
+    event.Skip();
+}
+
+void MainFrame::OnUpdateStatusBar(wxUpdateUIEvent& event)
+{
+    // No station database can be open in this window yet, and there is no
+    // chart window: the database and chart fields stay empty.
+    SetStatusField(2, wxEmptyString);
+    SetStatusField(1, wxEmptyString);
+    SetStatusField(3, wxEmptyString);
+    event.Skip();
+}
+
+void MainFrame::SetStatusField(int field, const wxString& text)
+{
+    if (StatusBar && StatusBar->GetStatusText(field) != text)
+        StatusBar->SetStatusText(text, field);
+}
+
+wxSize MainFrame::ChartBitmapSize() const
+{
+    return wxSize(0, 0);
+}

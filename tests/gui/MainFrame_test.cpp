@@ -1,0 +1,191 @@
+// The main window: construction, saved size, status bar, locale and closing.
+#include "GuiTestSupport.h"
+#include "MainApp.h"
+#include "MainFrame.h"
+#include "Platform.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/testing.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class MainFrameTest : public testing::Test {
+protected:
+    void SetUp() override { wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE); }
+    void TearDown() override
+    {
+        if (m_frame) {
+            m_frame->Destroy();
+            test::PumpUntilIdle();
+        }
+        wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+    }
+
+    void WritePreferences(const std::string& ini)
+    {
+        wxFileName::Mkdir(Platform::UserDataFolder(), 0777, wxPATH_MKDIR_FULL);
+        ASSERT_TRUE(test::WriteBytes(Platform::PreferencesFile().GetFullPath(), ini));
+    }
+
+    MainFrame* Make()
+    {
+        m_frame = new MainFrame(nullptr, wxID_ANY);
+        return m_frame;
+    }
+
+    // A frame made with no preferences file: the size fitted to the controls.
+    wxSize FittedSize()
+    {
+        MainFrame* frame = new MainFrame(nullptr, wxID_ANY);
+        const wxSize size = frame->GetSize();
+        frame->Destroy();
+        test::PumpUntilIdle();
+        return size;
+    }
+
+    // True when the rectangle is centred on the display's work area (to a pixel).
+    static bool IsCentred(const wxRect& rect)
+    {
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        const int dx = (rect.x - area.x) - (area.x + area.width - rect.GetRight() - 1);
+        const int dy = (rect.y - area.y) - (area.y + area.height - rect.GetBottom() - 1);
+        return std::abs(dx) <= 1 && std::abs(dy) <= 1;
+    }
+
+    wxWeakRef<MainFrame> m_frame;
+};
+
+}  // namespace
+
+TEST_F(MainFrameTest, IsBuiltHiddenWithTitleIconAndFourStatusFields)
+{
+    MainFrame* frame = Make();
+    ASSERT_NE(frame->GetHandle(), nullptr);
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Nimbrel");
+    ASSERT_TRUE(frame->GetIcon().IsOk());
+    EXPECT_EQ(frame->GetIcon().GetWidth(), 32);
+
+    wxStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, frame->StatusBar);
+    EXPECT_EQ(bar->GetId(), MainFrame::ID_STATUSBAR);
+    ASSERT_EQ(bar->GetFieldsCount(), 4);
+    const int nameWidth = std::max(frame->GetTextExtent("Port_Macquarie_AirportXX").GetWidth(), 150);
+    const int fileWidth =
+        std::max(frame->GetTextExtent("Nimbrel-94786-Port_Macquarie_Airport.zipXX").GetWidth(), 200);
+    const int expected[4] = {-1, nameWidth, fileWidth, 80};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(bar->GetStatusWidth(i), expected[i]) << "field " << i;
+        EXPECT_EQ(bar->GetStatusStyle(i), wxSB_NORMAL) << "field " << i;
+        EXPECT_EQ(bar->GetStatusText(i), "") << "field " << i;
+    }
+}
+
+TEST_F(MainFrameTest, WithoutPreferencesKeepsTheFittedSizeAsMinimumCentred)
+{
+    MainFrame* frame = Make();
+    EXPECT_EQ(frame->GetMinSize(), frame->GetSize());
+    EXPECT_TRUE(IsCentred(frame->GetRect())) << "rect " << frame->GetRect().x << ","
+                                             << frame->GetRect().y;
+    EXPECT_FALSE(frame->Maximised);
+}
+
+TEST_F(MainFrameTest, SavedWidthAndHeightGiveTheOuterSizeCentred)
+{
+    const wxSize fitted = FittedSize();
+    WritePreferences("[INIT]\r\nLAST_X=1200\r\nLAST_Y=800\r\nMAX=0\r\n");
+    MainFrame* frame = Make();
+    EXPECT_EQ(frame->GetSize(), wxSize(1200, 800));
+    EXPECT_EQ(frame->GetMinSize(), fitted) << "the minimum stays the fitted size";
+    EXPECT_TRUE(IsCentred(frame->GetRect()));
+
+    frame->Show();
+    test::PumpUntilIdle();
+    EXPECT_EQ(frame->GetSize(), wxSize(1200, 800));
+}
+
+TEST_F(MainFrameTest, OnlyTheSavedWidthKeepsTheFittedHeight)
+{
+    const wxSize fitted = FittedSize();
+    WritePreferences("[INIT]\nLAST_X=1100\n");
+    MainFrame* frame = Make();
+    EXPECT_EQ(frame->GetSize(), wxSize(1100, fitted.GetHeight()));
+}
+
+TEST_F(MainFrameTest, SavedMaximisedFlagMaximisesTheShownWindow)
+{
+    WritePreferences("[INIT]\r\nMAX=1\r\n");
+    MainFrame* frame = Make();
+    EXPECT_TRUE(frame->Maximised);
+    EXPECT_FALSE(frame->IsMaximized());
+    {
+        // Maximising needs a window manager; a bare X server has none.
+        wxFrame probe(nullptr, wxID_ANY, "probe");
+        probe.Show();
+        probe.Maximize();
+        const bool canMaximise = test::PumpUntil([&] { return probe.IsMaximized(); }, 1000);
+        probe.Hide();
+        if (!canMaximise)
+            GTEST_SKIP() << "no window manager to maximise windows";
+    }
+    frame->Show();
+    EXPECT_TRUE(test::PumpUntil([&] { return frame->IsMaximized(); }));
+}
+
+TEST_F(MainFrameTest, ShownWindowComesUpAndFieldsOneAndTwoStayEmpty)
+{
+    MainFrame* frame = Make();
+    frame->Show();
+    ASSERT_TRUE(test::PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    test::PumpUntilIdle();
+    EXPECT_EQ(frame->StatusBar->GetStatusText(1), "");
+    EXPECT_EQ(frame->StatusBar->GetStatusText(2), "");
+}
+
+TEST_F(MainFrameTest, ClosingTheWindowDestroysIt)
+{
+    MainFrame* frame = Make();
+    frame->Show();
+    test::PumpUntilIdle();
+    EXPECT_TRUE(frame->Close());
+    EXPECT_TRUE(test::PumpUntil([&] { return m_frame.get() == nullptr; }));
+}
+
+TEST_F(MainFrameTest, NumbersStayInTheCLocale)
+{
+    Make();
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char text[16];
+    std::snprintf(text, sizeof(text), "%3.1f", 12.5);
+    EXPECT_STREQ(text, "12.5");
+}
+
+TEST_F(MainFrameTest, ALanguageWithoutInstalledLocaleRaisesNoMessage)
+{
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    setenv("LC_ALL", "de_DE.UTF-8", 1);  // not installed on the test system
+    {
+        test::LogCapture capture;
+        // No box may be shown while the window is built (any modal fails here).
+        wxTestingModalHook noBoxes(__FILE__, __LINE__, "ALanguageWithoutInstalledLocale");
+        Make();
+        noBoxes.CheckUnmetExpectations();
+        EXPECT_TRUE(capture.Entries().empty()) << capture.Texts().front().utf8_string();
+    }
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+}
