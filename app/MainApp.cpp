@@ -2,6 +2,7 @@
 #include "MainApp.h"
 
 #include "ComLog.h"
+#include "GuiAsker.h"
 #include "GuiLog.h"
 #include "GuiResources.h"
 #include "MainFrame.h"
@@ -86,6 +87,8 @@ bool MainApp::OnInit()
         return false;
     }
     SetTopWindow(frame);
+    Asker = new GuiAsker;
+    UserAsker::Set(Asker);
     BusyCursor = LoadBusyCursor();
     Credits = "-wxZip";
     wxLog::FlushActive();
@@ -95,6 +98,11 @@ bool MainApp::OnInit()
 
 int MainApp::OnExit()
 {
+    if (Asker) {
+        UserAsker::Set(nullptr);
+        delete Asker;
+        Asker = nullptr;
+    }
     if (Help) {
         Help->Quit();
         delete Help;

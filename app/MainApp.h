@@ -5,6 +5,7 @@
 #include <wx/cursor.h>
 #include <wx/string.h>
 
+class GuiAsker;
 class wxHtmlHelpController;
 
 class MainApp : public wxApp {
@@ -32,6 +33,9 @@ public:
     wxString ProgramFolder;
     wxCursor BusyCursor;
     wxHtmlHelpController* Help = nullptr;
+    // Shows the data store's questions ("Please Confirm") on the GUI thread,
+    // whichever thread asks; installed by OnInit, removed by OnExit.
+    GuiAsker* Asker = nullptr;
 
 private:
     // Creates the folder named after the application in Documents (the

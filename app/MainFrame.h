@@ -2,15 +2,18 @@
 // the user works with. Its code is split by concern over MainFrame*.cpp.
 #pragma once
 
+#include "WorkerStatus.h"
+
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/statusbr.h>
 
-class MainFrame : public wxFrame {
+class MainFrame : public wxFrame, public WorkerHost {
 public:
     // The main window's private identifiers (fixed values).
     enum {
         ID_STATUSBAR = 103,
+        ID_WORKER = ID_WORKER_EVENT,  // 133: the worker's end event
     };
 
     // Builds the whole window, hidden; Show() it afterwards.
@@ -29,7 +32,17 @@ public:
     void OnSize(wxSizeEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
 
+    // --- the worker's side of an import run (MainFrameWorker.cpp) ---
+    // Worker thread: stores the progress text and percentage.
+    void SetWorkerStatus(wxString text, int percent) override;
+    // Worker thread: the cancel flag, read under its lock alone.
+    bool IsCancelRequested() override;
+    // Worker thread: the end event, through the thread-safe event queue.
+    void QueueWorkerEvent(wxThreadEvent* event) override;
+
     // --- members ---
+    // The state shared with the worker thread of a run.
+    WorkerStatus Worker;
     wxStatusBar* StatusBar = nullptr;
     wxLocale Locale;
     bool Maximised = false;
