@@ -3,6 +3,7 @@
 
 #include "WeatherRecord.h"
 
+#include <nlohmann/json_fwd.hpp>
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -38,7 +39,7 @@ public:
 
     // --- Bureau JSON files -----------------------------------------------
     bool LoadJSONFile(wxString path);
-    // (LoadJSONElement is declared with the JSON reader's types in its source.)
+    bool LoadJSONElement(const nlohmann::ordered_json& element, int index);
 
     // --- station database zip --------------------------------------------
     wxString DatabaseFileName(wxString wmoNumber, wxString stationName) const;

@@ -1,0 +1,225 @@
+// kyJSON: loading from streams, saving files, the typed getters.
+#include "kywxJSON.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The error texts as logged: the log target may put a time stamp and the
+// level's label ("Error: ") before each text; they are no part of the message.
+std::vector<wxString> Errors(const test::LogCapture& log)
+{
+    std::vector<wxString> out;
+    for (wxString text : log.Errors()) {
+        if (text.length() >= 10 && text[2] == ':' && text[5] == ':' && text[8] == ':' &&
+            text[9] == ' ')
+            text = text.Mid(10);
+        if (text.StartsWith("Error: "))
+            text = text.Mid(7);
+        out.push_back(text);
+    }
+    return out;
+}
+
+bool LoadText(const std::string& text, ordered_json& value)
+{
+    wxMemoryInputStream stream(text.data(), text.size());
+    return kyJSON::LoadJSONFromFile(stream, value);
+}
+
+}  // namespace
+
+// --- loading --------------------------------------------------------------
+
+TEST(kyJSONLoad, ParsesObjectKeepingMemberOrderAndSkipsByteOrderMark)
+{
+    ordered_json value;
+    ASSERT_TRUE(LoadText("\xEF\xBB\xBF{\"b\": 1, \"a\": [2, 3]}", value));
+    ASSERT_TRUE(value.is_object());
+    EXPECT_EQ(value.begin().key(), "b");
+    EXPECT_EQ(value["a"][1], 3);
+}
+
+TEST(kyJSONLoad, BadTextFailsWithLibraryMessageWithoutItsIdentifier)
+{
+    const std::string cases[] = {"", "   \n\t ", "{\"a\": 1,}", "<p>blocked</p>", "[[[1]]",
+                                 std::string("{\"a\": \"\xff\"}")};
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        test::LogCapture log;
+        ordered_json value = {{"kept", true}};
+        EXPECT_FALSE(LoadText(text, value));
+        EXPECT_EQ(value, (ordered_json{{"kept", true}})) << "a failed load leaves the value";
+        const auto errors = Errors(log);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].StartsWith("JSON: ")) << errors[0];
+        EXPECT_FALSE(errors[0].Contains("[json.exception")) << errors[0];
+        EXPECT_TRUE(errors[0].Contains("parse error")) << errors[0];
+    }
+}
+
+TEST(kyJSONLoad, StreamThatIsNotGoodFails)
+{
+    wxFFileInputStream* stream;
+    {
+        wxLogNull quiet;
+        stream = new wxFFileInputStream("/nonexistent/folder/file.json", "rb");
+    }
+    std::unique_ptr<wxFFileInputStream> owner(stream);
+    test::LogCapture log;
+    ordered_json value;
+    EXPECT_FALSE(kyJSON::LoadJSONFromFile(*stream, value));
+    ASSERT_EQ(Errors(log).size(), 1u);
+    EXPECT_EQ(Errors(log)[0], "JSON file input stream error!");
+}
+
+TEST(kyJSONLoad, VeryDeepNestingIsRejectedWithoutOverflowingTheStack)
+{
+    test::LogCapture log;
+    ordered_json value;
+    EXPECT_FALSE(LoadText(std::string(200000, '['), value));
+    EXPECT_FALSE(LoadText(std::string(300, '[') + std::string(300, ']'), value));
+    ASSERT_EQ(Errors(log).size(), 2u);
+    EXPECT_TRUE(Errors(log)[1].StartsWith("JSON: ")) << Errors(log)[1];
+
+    // Nesting of ordinary depth still loads.
+    EXPECT_TRUE(LoadText(std::string(200, '[') + std::string(200, ']'), value));
+}
+
+// --- saving ---------------------------------------------------------------
+
+TEST(kyJSONSave, WritesByteOrderMarkIndentOfThreeCrLfAndMemberOrder)
+{
+    test::TempDir dir;
+    ordered_json value;
+    value["b"] = 1;
+    value["a"] = {{"x", "\xC2\xB0" "C"}};
+    const wxString path = dir.File("out.json");
+    ASSERT_TRUE(kyJSON::SaveJSONToFile(wxFileName(path), value));
+    EXPECT_EQ(test::ReadBytes(path),
+              "\xEF\xBB\xBF{\r\n   \"b\": 1,\r\n   \"a\": {\r\n      \"x\": \"\xC2\xB0" "C\"\r\n"
+              "   }\r\n}");
+}
+
+TEST(kyJSONSave, ReplacesAnExistingFileAndLeavesNoTemporaryFile)
+{
+    test::TempDir dir;
+    const wxString path = dir.File("out.json");
+    ASSERT_TRUE(test::WriteBytes(path, "old content"));
+    chmod(path.fn_str(), 0640);
+
+    ASSERT_TRUE(kyJSON::SaveJSONToFile(wxFileName(path), ordered_json{{"n", 2}}));
+    EXPECT_EQ(test::ReadBytes(path), "\xEF\xBB\xBF{\r\n   \"n\": 2\r\n}");
+    struct stat st;
+    ASSERT_EQ(stat(path.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+
+    wxArrayString files;
+    wxDir::GetAllFiles(dir.Path(), &files);
+    EXPECT_EQ(files.size(), 1u);
+}
+
+TEST(kyJSONSave, SerialisationErrorKeepsTheOldFile)
+{
+    test::TempDir dir;
+    const wxString path = dir.File("out.json");
+    ASSERT_TRUE(test::WriteBytes(path, "precious"));
+    test::LogCapture log;
+    ordered_json bad = {{"text", std::string("caf\xE9")}};  // not UTF-8
+    EXPECT_FALSE(kyJSON::SaveJSONToFile(wxFileName(path), bad));
+    ASSERT_EQ(Errors(log).size(), 1u);
+    EXPECT_TRUE(Errors(log)[0].StartsWith("JSON output error:\n")) << Errors(log)[0];
+    EXPECT_EQ(test::ReadBytes(path), "precious");
+    wxArrayString files;
+    wxDir::GetAllFiles(dir.Path(), &files);
+    EXPECT_EQ(files.size(), 1u);
+}
+
+TEST(kyJSONSave, UnopenableOrInvalidTargetsFail)
+{
+    test::TempDir dir;
+    {
+        const wxString path = dir.File("missing/out.json");
+        test::LogCapture log;
+        EXPECT_FALSE(kyJSON::SaveJSONToFile(wxFileName(path), ordered_json::object()));
+        ASSERT_FALSE(Errors(log).empty());
+        EXPECT_EQ(Errors(log).back(), "Error saving to JSON file:\n" + path);
+        EXPECT_FALSE(wxFileName::FileExists(path));
+    }
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(kyJSON::SaveJSONToFile(wxFileName(), ordered_json::object()));
+        ASSERT_EQ(Errors(log).size(), 1u);
+        EXPECT_TRUE(Errors(log)[0].StartsWith("Error saving to JSON file:\n"));
+    }
+}
+
+// --- getters --------------------------------------------------------------
+
+TEST(kyJSONGet, StringsOfEachMemberType)
+{
+    const ordered_json obj = ordered_json::parse(
+        R"({"s": "Fine", "u": "25\u00b0C", "d": 12.5, "i": 94926, "n": null, "b": true,
+            "o": {"a": [1, 2]}})");
+    struct Case {
+        const char* key;
+        wxString text;
+    } cases[] = {
+        {"s", "Fine"},         {"u", wxString::FromUTF8("25\xC2\xB0" "C")},
+        {"d", "12.5"},         {"i", "94926"},
+        {"n", ""},             {"b", "true"},
+        {"o", "{\"a\":[1,2]}"}, {"absent", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(kyJSON::GetString(obj, c.key), c.text);
+        EXPECT_EQ(kyJSON::GetStdString(obj, c.key), c.text.utf8_string());
+    }
+    EXPECT_EQ(kyJSON::GetString(ordered_json::array({1}), "s"), "");
+    EXPECT_EQ(kyJSON::GetStdString(ordered_json("s"), "s"), "");
+}
+
+TEST(kyJSONGet, NumbersTakeOnlyTheirTypeAndKeepThePresetOtherwise)
+{
+    const ordered_json obj = ordered_json::parse(
+        R"({"whole": 80, "neg": -5, "float": 80.0, "text": "80", "null": null,
+            "huge": 4294967296, "three": 3})");
+    struct Case {
+        const char* key;
+        int expectInt;
+        double expectDouble;
+    } cases[] = {
+        {"whole", 80, 80.0},     {"neg", -5, -5.0},       {"float", -1, 80.0},
+        {"text", -1, -1.0},      {"null", -1, -1.0},      {"huge", -1, 4294967296.0},
+        {"three", 3, 3.0},       {"absent", -1, -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        int i = -1;
+        double d = -1.0;
+        kyJSON::GetInt(obj, c.key, &i);
+        kyJSON::GetDouble(obj, c.key, &d);
+        EXPECT_EQ(i, c.expectInt);
+        EXPECT_EQ(d, c.expectDouble);
+    }
+    int i = 7;
+    kyJSON::GetInt(ordered_json(5), "x", &i);
+    EXPECT_EQ(i, 7);
+}
+
+TEST(kyJSONGet, ToUTF8EncodesWideText)
+{
+    EXPECT_EQ(kyJSON::ToUTF8(wxString(L"25\u00B0C")), "25\xC2\xB0" "C");
+    EXPECT_EQ(kyJSON::ToUTF8(""), "");
+}
