@@ -1,5 +1,6 @@
 // Station database speed on ten years of half-hourly records: load, save,
 // and the import of one real Bureau JSON file into it.
+#include "BenchSupport.h"
 #include "StationGenerator.h"
 #include "WeatherList.h"
 
@@ -23,45 +24,6 @@
 #include <string>
 
 namespace {
-
-// wx base set up like the program, with HOME in a temporary folder so that
-// the program log of the runs never lands in a real user's folder.
-const std::string& BenchHome()
-{
-    static const std::string home = [] {
-        char pattern[] = "/tmp/nimbrel-bench-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        std::string path = dir ? dir : "/tmp";
-        if (dir) {
-            // Kept apart from this static, which is gone by the time the
-            // exit handlers run.
-            static char removeAtExit[sizeof pattern];
-            std::memcpy(removeAtExit, pattern, sizeof pattern);
-            std::atexit([] {
-                std::error_code ignored;
-                std::filesystem::remove_all(removeAtExit, ignored);
-            });
-        }
-        setenv("HOME", path.c_str(), 1);
-        for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"})
-            unsetenv(v);
-        if (!wxTheApp) {
-            auto* app = new wxAppConsole;
-            wxApp::SetInstance(app);
-            static int argc = 1;
-            static wxChar arg0[] = wxT("nimbrel_bench");
-            static wxChar* argv[] = {arg0, nullptr};
-            wxEntryStart(argc, argv);
-            app->SetAppName("Nimbrel");
-            app->SetVendorName("Tarvelon Software");
-        }
-        wxConvAuto::SetFallbackEncoding(wxFONTENCODING_CP1252);
-        delete wxLog::SetActiveTarget(nullptr);
-        wxLog::EnableLogging(false);
-        return path;
-    }();
-    return home;
-}
 
 wxString BenchFolder()
 {
@@ -188,16 +150,3 @@ void BM_ImportJsonIntoTenYearDatabase(benchmark::State& state)
 BENCHMARK(BM_ImportJsonIntoTenYearDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-// The benchmark executable's entry (weak, so that another entry defined in
-// this executable takes precedence).
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    BenchHome();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

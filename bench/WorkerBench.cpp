@@ -5,6 +5,7 @@
 // database, also when it is already held), "Load from wxZip: " (the zip
 // actually read) and "Saved Database: ".
 #include "ComLog.h"
+#include "BenchSupport.h"
 #include "StationGenerator.h"
 #include "WeatherList.h"
 #include "WorkerStatus.h"
@@ -27,31 +28,9 @@
 
 namespace {
 
-// wx base as the program has it, HOME in a temporary folder (the program log
-// of the runs must not land in a real user's folder).
 const wxString& BenchRoot()
 {
-    static const wxString root = [] {
-        char pattern[] = "/tmp/nimbrel-workerbench-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        const std::string path = dir ? dir : "/tmp";
-        setenv("HOME", path.c_str(), 1);
-        for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"})
-            unsetenv(v);
-        if (!wxTheApp) {
-            auto* app = new wxAppConsole;
-            wxApp::SetInstance(app);
-            static int argc = 1;
-            static wxChar arg0[] = wxT("nimbrel_bench");
-            static wxChar* argv[] = {arg0, nullptr};
-            wxEntryStart(argc, argv);
-            app->SetAppName("Nimbrel");
-            app->SetVendorName("Tarvelon Software");
-            wxConvAuto::SetFallbackEncoding(wxFONTENCODING_CP1252);
-            delete wxLog::SetActiveTarget(nullptr);
-        }
-        return wxString::FromUTF8(path);
-    }();
+    static const wxString root = wxString::FromUTF8(BenchHome());
     return root;
 }
 
