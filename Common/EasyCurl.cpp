@@ -61,6 +61,20 @@ FILE* OpenTrace(CURL* handle, const wxString& path)
     return trace;
 }
 
+// Starts a request on a handle cleared of the last one's options: opens the
+// trace (returned; null when there is none) and sets the URL and the user
+// agent (libcurl keeps copies of both).
+FILE* StartRequest(const EasyCurl& curl, const wxString& url, CURLcode& rc)
+{
+    curl_easy_reset(curl.Handle);
+    FILE* trace = OpenTrace(curl.Handle, curl.VerboseLogPath);
+    rc = curl_easy_setopt(curl.Handle, CURLOPT_URL, static_cast<const char*>(url.utf8_str()));
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(curl.Handle, CURLOPT_USERAGENT,
+                              static_cast<const char*>(curl.UserAgent.utf8_str()));
+    return trace;
+}
+
 // Ends a request: takes the response status, then drops every option so that
 // the handle keeps no pointer to this request's buffers, lists or trace file.
 long FinishRequest(CURL* handle)
@@ -155,17 +169,12 @@ int EasyCurl::DownloadWithHeaders(const wxString& url, const wxString& path,
         ProgressFunction = nullptr;
         return -2;
     }
-    curl_easy_reset(Handle);
-    FILE* trace = OpenTrace(Handle, VerboseLogPath);
+    CURLcode rc;
+    FILE* trace = StartRequest(*this, url, rc);
 
     std::string headerBytes;
-    const wxScopedCharBuffer urlUtf8 = url.utf8_str();
-    const wxScopedCharBuffer agentUtf8 = UserAgent.utf8_str();
-    CURLcode rc = curl_easy_setopt(Handle, CURLOPT_URL, urlUtf8.data());
     if (rc == CURLE_OK)
         rc = curl_easy_setopt(Handle, CURLOPT_ACCEPT_ENCODING, "");
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(Handle, CURLOPT_USERAGENT, agentUtf8.data());
     if (rc == CURLE_OK)
         rc = curl_easy_setopt(Handle, CURLOPT_HEADERFUNCTION, &EasyCurl::WriteToString);
     if (rc == CURLE_OK)
@@ -242,15 +251,10 @@ int EasyCurl::GetString(wxString url, wxString& text)
     HttpStatus = 0;
     if (!Handle)
         return -1;
-    curl_easy_reset(Handle);
-    FILE* trace = OpenTrace(Handle, VerboseLogPath);
+    CURLcode rc;
+    FILE* trace = StartRequest(*this, url, rc);
 
     std::string body;
-    const wxScopedCharBuffer urlUtf8 = url.utf8_str();
-    const wxScopedCharBuffer agentUtf8 = UserAgent.utf8_str();
-    CURLcode rc = curl_easy_setopt(Handle, CURLOPT_URL, urlUtf8.data());
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(Handle, CURLOPT_USERAGENT, agentUtf8.data());
     if (rc == CURLE_OK)
         rc = curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &EasyCurl::WriteToString);
     text.clear();

@@ -87,6 +87,22 @@ int CompareNoCase(const wxString& a, const wxString& b)
     return a.CmpNoCase(b);
 }
 
+// A chooser request with the parts every dialog here fills in; the filter
+// index is left to the caller.
+FileChooserRequest MakeRequest(wxWindow* parent, const wxString& title, const wxString& wildcard,
+                               const wxString& startFolder, const wxString& fileName,
+                               const wxString& okLabel)
+{
+    FileChooserRequest request;
+    request.parent = parent;
+    request.title = title;
+    request.wildcard = wildcard;
+    request.startFolder = startFolder;
+    request.fileName = fileName;
+    request.okLabel = okLabel;
+    return request;
+}
+
 }  // namespace
 
 FileChooser& FileChooser::Get()
@@ -142,13 +158,9 @@ int kyFileCommon::ChooseInFile(wxWindow* parent, const wxString& wildcard, wxStr
         wxSetWorkingDirectory(folder);  // reports its own error
 
     const wxString pathFolder = GetDirectory(path);
-    FileChooserRequest request;
-    request.parent = parent;
-    request.title = title;
-    request.wildcard = wildcard;
-    request.startFolder = GetStartFolder(pathFolder.empty() ? folder : pathFolder);
-    request.fileName = GetFileName(path);
-    request.okLabel = okLabel;
+    const wxString start = GetStartFolder(pathFolder.empty() ? folder : pathFolder);
+    FileChooserRequest request =
+        MakeRequest(parent, title, wildcard, start, GetFileName(path), okLabel);
     request.filterIndex = 0;
 
     FileChooserResult result;
@@ -169,12 +181,8 @@ int kyFileCommon::ChooseMultipleInFiles(wxWindow* parent, const wxString& wildca
 {
     if (title.empty())
         title = "Select Input Files...";
-    FileChooserRequest request;
-    request.parent = parent;
-    request.title = title;
-    request.wildcard = wildcard;
-    request.startFolder = GetStartFolder(folder);
-    request.okLabel = okLabel;
+    FileChooserRequest request =
+        MakeRequest(parent, title, wildcard, GetStartFolder(folder), wxString(), okLabel);
     request.filterIndex = 0;
 
     FileChooserResult result;
@@ -206,13 +214,7 @@ int kyFileCommon::ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxSt
     if (filterExt.empty())
         filterExt = extension;
 
-    FileChooserRequest request;
-    request.parent = parent;
-    request.title = title;
-    request.wildcard = wildcard;
-    request.startFolder = start;
-    request.fileName = name;
-    request.okLabel = okLabel;
+    FileChooserRequest request = MakeRequest(parent, title, wildcard, start, name, okLabel);
     int index = 0;
     if (FindFilterIndex(wildcard, index, filterExt))
         request.filterIndex = index;

@@ -8,6 +8,8 @@
 #include "DateHelpers.h"
 #include "kywxFileCommon.h"
 
+#include <wx/log.h>
+
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <charconv>
@@ -258,6 +260,82 @@ void WeatherList::GetDefaultRange(int parameter, double& min, double& max, doubl
     default:  // cloud_oktas, swell_height, text parameters, anything else
         break;
     }
+}
+
+// --- shared by the file readers --------------------------------------------------
+
+wxString WeatherList::CheckStationText(const char* key, wxString& field, const wxString& value,
+                                       bool take, const char* rowKind, int index)
+{
+    if (field.empty() || take)
+        field = value;
+    if (value == field)
+        return wxString();
+    return wxString::Format("Mismatched %s on data %s %i, %s != %s", key, rowKind, index, value,
+                            field);
+}
+
+wxString WeatherList::CheckStationReal(const char* key, double& field, double value,
+                                       const char* rowKind, int index)
+{
+    if (field == 0.0)
+        field = value;
+    if (value == field)
+        return wxString();
+    return wxString::Format("Mismatched %s on data %s %i", key, rowKind, index);
+}
+
+int16_t WeatherList::CompassIndex(const wxString& text) const
+{
+    const int index = compass_points.Index(text, true);
+    return index > 0 ? static_cast<int16_t>(index) : static_cast<int16_t>(-9999);
+}
+
+const std::vector<WeatherList::ReaderField>& WeatherList::ReaderFields()
+{
+    using R = WeatherRecord;
+    using F = ReaderField;
+    static const std::vector<F> fields = {
+        {"apparent_t", "apparent_t", F::Tenths, &R::apparent_t, nullptr},
+        {"cloud", "cloud[80]", F::Text, nullptr, &R::cloud},
+        {"cloud_base_m", "cloud_base_m", F::Whole, &R::cloud_base_m, nullptr},
+        {"cloud_oktas", "cloud_oktas", F::Whole, &R::cloud_oktas, nullptr},
+        {"cloud_type", "cloud_type[80]", F::Text, nullptr, &R::cloud_type},
+        {"cloud_type_id", "cloud_type_id", F::Whole, &R::cloud_type_id, nullptr},
+        {"delta_t", "delta_t", F::Tenths, &R::delta_t, nullptr},
+        {"gust_kmh", "gust_kmh", F::Whole, &R::gust_kmh, nullptr},
+        {"gust_kt", "gust_kt", F::Whole, &R::gust_kt, nullptr},
+        {"air_temp", "air_temp", F::Tenths, &R::air_temp, nullptr},
+        {"dewpt", "dewpt", F::Tenths, &R::dewpt, nullptr},
+        {"press", "press", F::Tenths, &R::press, nullptr},
+        {"press_msl", "press_msl", F::Tenths, &R::press_msl, nullptr},
+        {"press_qnh", "press_qnh", F::Tenths, &R::press_qnh, nullptr},
+        {"press_tend", "press_tend[80]", F::Text, nullptr, &R::press_tend},
+        {"rel_hum", "rel_hum", F::Whole, &R::rel_hum, nullptr},
+        {"sea_state", "sea_state[80]", F::Text, nullptr, &R::sea_state},
+        {"swell_dir_worded", "swell_dir_worded[80]", F::Compass, &R::swell_dir, nullptr},
+        {"swell_height", "swell_height", F::Tenths, &R::swell_height, nullptr},
+        {"swell_period", "swell_period", F::Whole, &R::swell_period, nullptr},
+        {"weather", "weather[80]", F::Text, nullptr, &R::weather},
+        {"wind_dir", "wind_dir[80]", F::Compass, &R::wind_dir, nullptr},
+        {"wind_spd_kmh", "wind_spd_kmh", F::Whole, &R::wind_spd_kmh, nullptr},
+        {"wind_spd_kt", "wind_spd_kt", F::Whole, &R::wind_spd_kt, nullptr},
+    };
+    return fields;
+}
+
+bool WeatherList::FinishFileLoad(const wxString& path, const char* fileKind)
+{
+    modified = false;
+    if (records.empty()) {
+        file_path.clear();
+        wxLogError("No data entries in file:\n%s", path);
+        ComLog().LogMessage(wxString("No data entries in ") + fileKind + ": " + path);
+        return false;
+    }
+    file_path = path;
+    UpdateDateRange();
+    return true;
 }
 
 // --- Bureau times and CSV cells -------------------------------------------------

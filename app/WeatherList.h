@@ -11,6 +11,7 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class AxfTable;
 
@@ -32,6 +33,31 @@ public:
     static wxString FormatParamValue(const WeatherRecord& record, int parameter);
     static void GetDefaultRange(int parameter, double& min, double& max, double dataMin,
                                 double dataMax);
+
+    // --- shared by the file readers --------------------------------------
+    // Checks a data row's station value against the list's field, which takes
+    // the row's value while it is empty (and always when `take` is set); ""
+    // when they agree, else the reason, naming the row "<rowKind> <index>".
+    static wxString CheckStationText(const char* key, wxString& field, const wxString& value,
+                                     bool take, const char* rowKind, int index);
+    static wxString CheckStationReal(const char* key, double& field, double value,
+                                     const char* rowKind, int index);
+    // The index of a worded compass point; -9999 for none.
+    int16_t CompassIndex(const wxString& text) const;
+    // The value fields that both readers take the same way: the JSON key, the
+    // AXF column, and the record's number or text.
+    struct ReaderField {
+        enum Kind { Tenths, Whole, Text, Compass };
+        const char* key;
+        const char* column;
+        Kind kind;
+        int16_t WeatherRecord::*number;  // Tenths, Whole, Compass
+        std::string WeatherRecord::*text;  // Text
+    };
+    static const std::vector<ReaderField>& ReaderFields();
+    // Ends the load of a file: when it gave no records, tells the user and
+    // returns false; otherwise keeps the path and the date range.
+    bool FinishFileLoad(const wxString& path, const char* fileKind);
 
     // --- Bureau AXF files ------------------------------------------------
     bool LoadAXFFile(wxString path);

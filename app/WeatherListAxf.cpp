@@ -134,12 +134,6 @@ long CellLong(const wxString& cell)
     return CStrToL(cell.wc_str(), nullptr, 10);
 }
 
-int16_t CompassOf(const wxArrayString& points, const wxString& text)
-{
-    const int index = points.Index(text, true);
-    return index > 0 ? static_cast<int16_t>(index) : static_cast<int16_t>(-9999);
-}
-
 }  // namespace
 
 bool WeatherList::LoadAXFFile(wxString path)
@@ -228,16 +222,7 @@ bool WeatherList::LoadAXFFile(wxString path)
         return false;
     }
 
-    modified = false;
-    if (records.empty()) {
-        file_path.clear();
-        wxLogError("No data entries in file:\n%s", path);
-        ComLog().LogMessage("No data entries in AXF file: " + path);
-        return false;
-    }
-    file_path = path;
-    UpdateDateRange();
-    return true;
+    return FinishFileLoad(path, "AXF file");
 }
 
 bool WeatherList::LoadAXFTable(AxfTable& table)
@@ -268,36 +253,22 @@ bool WeatherList::LoadAXFTable(AxfTable& table)
 
             if (!table.GetValue("wmo", k, cell))
                 break;
-            const wxString rowWmo = CellText(cell);
-            if (wmo.empty())
-                wmo = rowWmo;
-            if (rowWmo != wmo) {
-                reason = wxString::Format("Mismatched wmo on data line %i, %s != %s", k, rowWmo,
-                                          wmo);
+            reason = CheckStationText("wmo", wmo, CellText(cell), false, "line", k);
+            if (!reason.empty())
                 break;
-            }
 
             if (!table.GetValue("name[80]", k, cell))
                 break;
-            const wxString rowName = CellText(cell);
-            if (name.empty())
-                name = rowName;
-            if (rowName != name) {
-                reason = wxString::Format("Mismatched name on data line %i, %s != %s", k, rowName,
-                                          name);
+            reason = CheckStationText("name", name, CellText(cell), false, "line", k);
+            if (!reason.empty())
                 break;
-            }
 
             if (!table.GetValue("history_product[80]", k, cell))
                 break;
-            const wxString rowProduct = CellText(cell);
-            if (history_product.empty() || k == 0)
-                history_product = rowProduct;
-            if (rowProduct != history_product) {
-                reason = wxString::Format("Mismatched history_product on data line %i, %s != %s",
-                                          k, rowProduct, history_product);
+            reason = CheckStationText("history_product", history_product, CellText(cell), k == 0,
+                                      "line", k);
+            if (!reason.empty())
                 break;
-            }
 
             if (!table.GetValue("local_date_time_full[80]", k, cell))
                 break;
@@ -319,22 +290,14 @@ bool WeatherList::LoadAXFTable(AxfTable& table)
 
             if (!table.GetValue("lat", k, cell))
                 break;
-            double value = CellReal(cell);
-            if (lat == 0.0)
-                lat = value;
-            if (value != lat) {
-                reason = wxString::Format("Mismatched lat on data line %i", k);
+            reason = CheckStationReal("lat", lat, CellReal(cell), "line", k);
+            if (!reason.empty())
                 break;
-            }
             if (!table.GetValue("lon", k, cell))
                 break;
-            value = CellReal(cell);
-            if (lon == 0.0)
-                lon = value;
-            if (value != lon) {
-                reason = wxString::Format("Mismatched lon on data line %i", k);
+            reason = CheckStationReal("lon", lon, CellReal(cell), "line", k);
+            if (!reason.empty())
                 break;
-            }
             rowOk = true;
         } while (false);
 
@@ -346,55 +309,32 @@ bool WeatherList::LoadAXFTable(AxfTable& table)
         }
 
         // The values: a column the file lacks leaves the record's default.
-        const auto tenths = [&](const char* column, int16_t& field) {
-            if (table.GetValue(column, k, cell))
-                field = TenthsFromValue(CellReal(cell));
-        };
-        const auto whole = [&](const char* column, int16_t& field) {
-            if (table.GetValue(column, k, cell))
-                field = WholeFromValue(CellLong(cell));
-        };
-        const auto text = [&](const char* column, std::string& field) {
-            if (table.GetValue(column, k, cell))
-                field = CellText(cell).utf8_string();
-        };
-        const auto compass = [&](const char* column, int16_t& field) {
-            if (table.GetValue(column, k, cell))
-                field = CompassOf(compass_points, CellText(cell));
-        };
-
-        tenths("apparent_t", record.apparent_t);
-        text("cloud[80]", record.cloud);
-        whole("cloud_base_m", record.cloud_base_m);
-        whole("cloud_oktas", record.cloud_oktas);
-        text("cloud_type[80]", record.cloud_type);
-        whole("cloud_type_id", record.cloud_type_id);
-        tenths("delta_t", record.delta_t);
-        whole("gust_kmh", record.gust_kmh);
-        whole("gust_kt", record.gust_kt);
-        tenths("air_temp", record.air_temp);
-        tenths("dewpt", record.dewpt);
-        tenths("press", record.press);
-        tenths("press_msl", record.press_msl);
-        tenths("press_qnh", record.press_qnh);
-        text("press_tend[80]", record.press_tend);
+        for (const ReaderField& field : ReaderFields()) {
+            if (!table.GetValue(field.column, k, cell))
+                continue;
+            switch (field.kind) {
+            case ReaderField::Tenths:
+                record.*field.number = TenthsFromValue(CellReal(cell));
+                break;
+            case ReaderField::Whole:
+                record.*field.number = WholeFromValue(CellLong(cell));
+                break;
+            case ReaderField::Text:
+                record.*field.text = CellText(cell).utf8_string();
+                break;
+            case ReaderField::Compass:
+                record.*field.number = CompassIndex(CellText(cell));
+                break;
+            }
+        }
         if (table.GetValue("rain_trace[80]", k, cell)) {
             wxString rain = CellText(cell);
             record.rain_trace = TenthsFromValue(PopCsvReal(rain));
         }
-        whole("rel_hum", record.rel_hum);
-        text("sea_state[80]", record.sea_state);
-        compass("swell_dir_worded[80]", record.swell_dir);
-        tenths("swell_height", record.swell_height);
-        whole("swell_period", record.swell_period);
         if (table.GetValue("vis_km[80]", k, cell)) {
             wxString vis = CellText(cell);
             record.vis_km = WholeFromValue(PopCsvInt(vis));
         }
-        text("weather[80]", record.weather);
-        compass("wind_dir[80]", record.wind_dir);
-        whole("wind_spd_kmh", record.wind_spd_kmh);
-        whole("wind_spd_kt", record.wind_spd_kt);
         record.AXFfirstline = (k == 0);
 
         AddRecord(std::move(record));

@@ -507,27 +507,55 @@ int16_t TenthsInRange(long tenths)
     return static_cast<int16_t>(tenths);
 }
 
-// A plain number with at most one decimal ("-12.3", "7") up to the next comma
-// or the end, read exactly; false (pos unchanged) for anything else.
-bool FastTenths(std::string_view line, size_t& pos, int16_t& value)
+// An empty cell at pos: value -9999 and pos past its comma.
+bool FastEmptyCell(std::string_view line, size_t& pos, int16_t& value)
 {
-    const size_t n = line.size();
-    size_t i = pos;
-    if (i < n && line[i] == ',') {
+    if (pos < line.size() && line[pos] == ',') {
         value = -9999;
-        pos = i + 1;
+        ++pos;
         return true;
     }
-    bool negative = false;
+    return false;
+}
+
+// An optional '-' and up to maxDigits digits from i on; false when no digit follows.
+bool FastDigits(std::string_view line, size_t& i, size_t maxDigits, bool& negative, long& v)
+{
+    const size_t n = line.size();
+    negative = false;
     if (i < n && line[i] == '-') {
         negative = true;
         ++i;
     }
-    size_t start = i;
-    long v = 0;
-    while (i < n && i - start < 6 && line[i] >= '0' && line[i] <= '9')
+    const size_t start = i;
+    v = 0;
+    while (i < n && i - start < maxDigits && line[i] >= '0' && line[i] <= '9')
         v = v * 10 + (line[i++] - '0');
-    if (i == start)
+    return i != start;
+}
+
+// The end of a plain number at i: the end of the line or a comma, which pos
+// then passes; false (pos unchanged) for anything else.
+bool FastCellEnd(std::string_view line, size_t i, size_t& pos)
+{
+    const size_t n = line.size();
+    if (i < n && line[i] != ',')
+        return false;
+    pos = i < n ? i + 1 : n;
+    return true;
+}
+
+// A plain number with at most one decimal ("-12.3", "7") up to the next comma
+// or the end, read exactly; false (pos unchanged) for anything else.
+bool FastTenths(std::string_view line, size_t& pos, int16_t& value)
+{
+    if (FastEmptyCell(line, pos, value))
+        return true;
+    const size_t n = line.size();
+    size_t i = pos;
+    bool negative;
+    long v;
+    if (!FastDigits(line, i, 6, negative, v))
         return false;
     v *= 10;
     if (i < n && line[i] == '.') {
@@ -536,10 +564,9 @@ bool FastTenths(std::string_view line, size_t& pos, int16_t& value)
             return false;
         v += line[i++] - '0';
     }
-    if (i < n && line[i] != ',')
+    if (!FastCellEnd(line, i, pos))
         return false;
     value = TenthsInRange(negative ? -v : v);
-    pos = i < n ? i + 1 : n;
     return true;
 }
 
@@ -553,26 +580,14 @@ int16_t TakeTenths(std::string_view line, size_t& pos)
 
 bool FastWhole(std::string_view line, size_t& pos, int16_t& value)
 {
-    const size_t n = line.size();
-    size_t i = pos;
-    if (i < n && line[i] == ',') {
-        value = -9999;
-        pos = i + 1;
+    if (FastEmptyCell(line, pos, value))
         return true;
-    }
-    bool negative = false;
-    if (i < n && line[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    size_t start = i;
-    long v = 0;
-    while (i < n && i - start < 9 && line[i] >= '0' && line[i] <= '9')
-        v = v * 10 + (line[i++] - '0');
-    if (i == start || (i < n && line[i] != ','))
+    size_t i = pos;
+    bool negative;
+    long v;
+    if (!FastDigits(line, i, 9, negative, v) || !FastCellEnd(line, i, pos))
         return false;
     value = WholeFromValue(negative ? -v : v);
-    pos = i < n ? i + 1 : n;
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include "kywxJSON.h"
 
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/wfstream.h>
 #include <wx/wxcrt.h>
 
@@ -21,12 +20,6 @@ const ordered_json& FirstObject(const ordered_json& member)
     if (member.is_array() && !member.empty() && member.front().is_object())
         return member.front();
     return member;
-}
-
-int16_t CompassOf(const wxArrayString& points, const wxString& text)
-{
-    const int index = points.Index(text, true);
-    return index > 0 ? static_cast<int16_t>(index) : static_cast<int16_t>(-9999);
 }
 
 }  // namespace
@@ -92,15 +85,8 @@ bool WeatherList::LoadJSONFile(wxString path)
             return fail(wxString());
     }
 
-    modified = false;
-    if (records.empty()) {
-        file_path.clear();
-        wxLogError("No data entries in file:\n%s", path);
-        ComLog().LogMessage("No data entries in file: " + path);
+    if (!FinishFileLoad(path, "file"))
         return fail(wxString());
-    }
-    file_path = path;
-    UpdateDateRange();
     return true;
 }
 
@@ -117,26 +103,19 @@ bool WeatherList::LoadJSONElement(const ordered_json& element, int index)
     if (sortOrder != index)
         return reject(wxString::Format("Mismatched sort_order on data element % i", index));
 
-    const wxString elementWmo = kyJSON::GetString(element, "wmo");
-    if (wmo.empty())
-        wmo = elementWmo;
-    if (elementWmo != wmo)
-        return reject(wxString::Format("Mismatched wmo on data element %i, %s != %s", index,
-                                       elementWmo, wmo));
-
-    const wxString elementName = kyJSON::GetString(element, "name");
-    if (name.empty())
-        name = elementName;
-    if (elementName != name)
-        return reject(wxString::Format("Mismatched name on data element %i, %s != %s", index,
-                                       elementName, name));
-
-    const wxString product = kyJSON::GetString(element, "history_product");
-    if (history_product.empty() || index == 0)
-        history_product = product;
-    if (product != history_product)
-        return reject(wxString::Format("Mismatched history_product on data element %i, %s != %s",
-                                       index, product, history_product));
+    wxString reason =
+        CheckStationText("wmo", wmo, kyJSON::GetString(element, "wmo"), false, "element", index);
+    if (!reason.empty())
+        return reject(reason);
+    reason =
+        CheckStationText("name", name, kyJSON::GetString(element, "name"), false, "element", index);
+    if (!reason.empty())
+        return reject(reason);
+    reason = CheckStationText("history_product", history_product,
+                              kyJSON::GetString(element, "history_product"), index == 0, "element",
+                              index);
+    if (!reason.empty())
+        return reject(reason);
 
     WeatherRecord record;
     record.AXFfirstline = (index == 0);
@@ -149,60 +128,42 @@ bool WeatherList::LoadJSONElement(const ordered_json& element, int index)
 
     double value = 0.0;
     kyJSON::GetDouble(element, "lat", &value);
-    if (lat == 0.0)
-        lat = value;
-    if (value != lat)
-        return reject(wxString::Format("Mismatched lat on data element %i", index));
+    reason = CheckStationReal("lat", lat, value, "element", index);
+    if (!reason.empty())
+        return reject(reason);
     value = 0.0;
     kyJSON::GetDouble(element, "lon", &value);
-    if (lon == 0.0)
-        lon = value;
-    if (value != lon)
-        return reject(wxString::Format("Mismatched lon on data element %i", index));
+    reason = CheckStationReal("lon", lon, value, "element", index);
+    if (!reason.empty())
+        return reject(reason);
 
-    const auto tenths = [&](const char* key, int16_t& field) {
-        double v = -9999.0;
-        kyJSON::GetDouble(element, key, &v);
-        field = TenthsFromValue(v);
-    };
-    const auto whole = [&](const char* key, int16_t& field) {
-        int v = -9999;
-        kyJSON::GetInt(element, key, &v);
-        field = WholeFromValue(v);
-    };
-    const auto text = [&](const char* key, std::string& field) {
-        field = kyJSON::GetStdString(element, key);
-    };
-
-    tenths("apparent_t", record.apparent_t);
-    text("cloud", record.cloud);
-    whole("cloud_base_m", record.cloud_base_m);
-    whole("cloud_oktas", record.cloud_oktas);
-    text("cloud_type", record.cloud_type);
-    whole("cloud_type_id", record.cloud_type_id);
-    tenths("delta_t", record.delta_t);
-    whole("gust_kmh", record.gust_kmh);
-    whole("gust_kt", record.gust_kt);
-    tenths("air_temp", record.air_temp);
-    tenths("dewpt", record.dewpt);
-    tenths("press", record.press);
-    tenths("press_msl", record.press_msl);
-    tenths("press_qnh", record.press_qnh);
-    text("press_tend", record.press_tend);
+    for (const ReaderField& field : ReaderFields()) {
+        switch (field.kind) {
+        case ReaderField::Tenths: {
+            double v = -9999.0;
+            kyJSON::GetDouble(element, field.key, &v);
+            record.*field.number = TenthsFromValue(v);
+            break;
+        }
+        case ReaderField::Whole: {
+            int v = -9999;
+            kyJSON::GetInt(element, field.key, &v);
+            record.*field.number = WholeFromValue(v);
+            break;
+        }
+        case ReaderField::Text:
+            record.*field.text = kyJSON::GetStdString(element, field.key);
+            break;
+        case ReaderField::Compass:
+            record.*field.number = CompassIndex(kyJSON::GetString(element, field.key));
+            break;
+        }
+    }
     wxString rain = kyJSON::GetString(element, "rain_trace");
     TrimLeftChars(rain, "\"");
     record.rain_trace = TenthsFromValue(PopCsvReal(rain));
-    whole("rel_hum", record.rel_hum);
-    text("sea_state", record.sea_state);
-    record.swell_dir = CompassOf(compass_points, kyJSON::GetString(element, "swell_dir_worded"));
-    tenths("swell_height", record.swell_height);
-    whole("swell_period", record.swell_period);
     wxString vis = kyJSON::GetString(element, "vis_km");
     record.vis_km = WholeFromValue(PopCsvInt(vis));
-    text("weather", record.weather);
-    record.wind_dir = CompassOf(compass_points, kyJSON::GetString(element, "wind_dir"));
-    whole("wind_spd_kmh", record.wind_spd_kmh);
-    whole("wind_spd_kt", record.wind_spd_kt);
 
     AddRecord(std::move(record));
     return true;

@@ -1,6 +1,8 @@
 // Set-up shared by the fuzzers.
 #include "FuzzSupport.h"
 
+#include "WeatherList.h"
+
 #include <wx/app.h>
 #include <wx/convauto.h>
 #include <wx/init.h>
@@ -80,4 +82,13 @@ wxString FuzzWriteTempFile(const uint8_t* data, size_t size, const char* ext)
         fclose(f);
     }
     return wxString::FromUTF8(path);
+}
+
+void FuzzLoadFile(const uint8_t* data, size_t size, const char* ext,
+                  bool (WeatherList::*load)(wxString))
+{
+    FuzzInit();
+    const wxString path = FuzzWriteTempFile(data, size, ext);
+    WeatherList list;
+    (list.*load)(path);
 }

@@ -7,9 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzInit();
-    const wxString path = FuzzWriteTempFile(data, size, "axf");
-    WeatherList list;
-    list.LoadAXFFile(path);
+    FuzzLoadFile(data, size, "axf", &WeatherList::LoadAXFFile);
     return 0;
 }

@@ -7,9 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzInit();
-    const wxString path = FuzzWriteTempFile(data, size, "json");
-    WeatherList list;
-    list.LoadJSONFile(path);
+    FuzzLoadFile(data, size, "json", &WeatherList::LoadJSONFile);
     return 0;
 }

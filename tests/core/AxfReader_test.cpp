@@ -11,22 +11,6 @@
 
 namespace {
 
-// The error texts as logged: the log target may put a time stamp and the
-// level's label ("Error: ") before each text; they are no part of the message.
-std::vector<wxString> Errors(const test::LogCapture& log)
-{
-    std::vector<wxString> out;
-    for (wxString text : log.Errors()) {
-        if (text.length() >= 10 && text[2] == ':' && text[5] == ':' && text[8] == ':' &&
-            text[9] == ' ')
-            text = text.Mid(10);
-        if (text.StartsWith("Error: "))
-            text = text.Mid(7);
-        out.push_back(text);
-    }
-    return out;
-}
-
 wxString Iso(const wxDateTime& t)
 {
     return t.IsValid() ? t.FormatISOCombined(' ') : wxString("invalid");
@@ -98,7 +82,7 @@ TEST_F(AxfReader, CanberraFileLoadsEveryRow)
     const wxString path = test::DataPath("bureau/IDN60903.94926-2015-07.axf");
     test::LogCapture log;
     ASSERT_TRUE(list.LoadAXFFile(path));
-    EXPECT_TRUE(Errors(log).empty());
+    EXPECT_TRUE(log.Errors().empty());
 
     EXPECT_EQ(list.wmo, "94926");
     EXPECT_EQ(list.name, "Canberra");
@@ -158,7 +142,7 @@ TEST_F(AxfReader, MultiStationSummaryFailsAtTheSecondStation)
     test::LogCapture log;
     const wxString path = test::DataPath("bureau/IDV60700.axf");
     EXPECT_FALSE(list.LoadAXFFile(path));
-    const auto errors = Errors(log);
+    const auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "Mismatched wmo on data line 1, 95826 != 94828");
     EXPECT_EQ(errors[1], "Invalid file format.");
@@ -185,7 +169,7 @@ TEST_F(AxfReader, LineEndsAndByteOrderMarkReadAlike)
         parts.eol = c.eol;
         test::LogCapture log;
         ASSERT_TRUE(list.LoadAXFFile(Write(c.prefix + parts.Text())));
-        EXPECT_TRUE(Errors(log).empty());
+        EXPECT_TRUE(log.Errors().empty());
         EXPECT_EQ(list.records.size(), 3u);
         EXPECT_EQ(list.copyright, "Copyright Test, Bureau, 2015");
         EXPECT_EQ(list.name, "Canberra");
@@ -225,7 +209,7 @@ TEST_F(AxfReader, HeaderKeysIgnoreLetterCaseAndHeaderNameMustMatchTheRows)
     parts.header = "ID[80]=\"IDN60901\"\nname[80]=\"Canberra Airport\"";
     test::LogCapture log;
     EXPECT_FALSE(list.LoadAXFFile(Write(parts.Text())));
-    const auto errors = Errors(log);
+    const auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "Mismatched name on data line 0, Canberra != Canberra Airport");
     EXPECT_EQ(errors[1], "Invalid file format.");
@@ -300,7 +284,7 @@ TEST_F(AxfReader, StationCheckFailures)
         parts.rows = c.rows;
         test::LogCapture log;
         EXPECT_FALSE(list.LoadAXFFile(Write(parts.Text())));
-        const auto errors = Errors(log);
+        const auto errors = log.Errors();
         ASSERT_EQ(errors.size(), 3u);
         EXPECT_EQ(errors[0], c.reason);
         EXPECT_EQ(errors[errors.size() - 2], "Invalid file format.");
@@ -317,7 +301,7 @@ TEST_F(AxfReader, MissingCheckColumnFailsWithoutRowMessage)
     parts.rows = {"0,94926,\"Canberra\",\"IDN60903\",\"20150712093000\",\"20150711233000\",149.2,3.9"};
     test::LogCapture log;
     EXPECT_FALSE(list.LoadAXFFile(Write(parts.Text())));
-    const auto errors = Errors(log);
+    const auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "Invalid file format.");
     EXPECT_TRUE(errors[1].StartsWith("Error in weather AXF format at line "));
@@ -335,7 +319,7 @@ TEST_F(AxfReader, NoDataRowsReportsNoWeatherData)
         const wxString path = Write(parts.Text());
         test::LogCapture log;
         EXPECT_FALSE(list.LoadAXFFile(path));
-        const auto errors = Errors(log);
+        const auto errors = log.Errors();
         ASSERT_EQ(errors.size(), 2u);
         EXPECT_EQ(errors[0], "No weather data found in file:\n" + path);
         EXPECT_TRUE(errors[1].StartsWith("Error in weather AXF format at line "));
@@ -349,7 +333,7 @@ TEST_F(AxfReader, MissingSectionsGiveTheFormatErrorAtTheLastLine)
     const wxString path = Write(parts.Text());  // 16 lines, the last one empty
     test::LogCapture log;
     EXPECT_FALSE(list.LoadAXFFile(path));
-    const auto errors = Errors(log);
+    const auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Error in weather AXF format at line 16.\n" + path);
 
@@ -360,8 +344,8 @@ TEST_F(AxfReader, MissingSectionsGiveTheFormatErrorAtTheLastLine)
         SCOPED_TRACE(cut);
         test::LogCapture cutLog;
         EXPECT_FALSE(list.LoadAXFFile(Write(full.substr(0, cut))));
-        ASSERT_FALSE(Errors(cutLog).empty());
-        EXPECT_TRUE(Errors(cutLog).back().StartsWith("Error in weather AXF format at line "));
+        ASSERT_FALSE(cutLog.Errors().empty());
+        EXPECT_TRUE(cutLog.Errors().back().StartsWith("Error in weather AXF format at line "));
     }
 }
 
@@ -389,14 +373,14 @@ TEST_F(AxfReader, WrongKindsOfFileFailCleanly)
             // The rows before the cut are whole; the last one is cut short and
             // fails its checks or loads with fewer columns.
             if (!ok) {
-                EXPECT_TRUE(Errors(log).back().StartsWith("Error in weather AXF format"));
+                EXPECT_TRUE(log.Errors().back().StartsWith("Error in weather AXF format"));
             }
             continue;
         }
         EXPECT_FALSE(ok);
-        ASSERT_FALSE(Errors(log).empty());
-        EXPECT_TRUE(Errors(log).back().StartsWith("Error in weather AXF format at line "))
-            << Errors(log).back();
+        ASSERT_FALSE(log.Errors().empty());
+        EXPECT_TRUE(log.Errors().back().StartsWith("Error in weather AXF format at line "))
+            << log.Errors().back();
         EXPECT_TRUE(list.records.empty());
         EXPECT_TRUE(list.file_path.empty());
     }
@@ -408,8 +392,8 @@ TEST_F(AxfReader, MissingFileIsReported)
     for (const wxString& p : {path, wxString()}) {
         test::LogCapture log;
         EXPECT_FALSE(list.LoadAXFFile(p));
-        ASSERT_EQ(Errors(log).size(), 1u);
-        EXPECT_EQ(Errors(log)[0], "Error - File not found: " + p);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_EQ(log.Errors()[0], "Error - File not found: " + p);
     }
 }
 

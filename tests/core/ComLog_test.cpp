@@ -47,16 +47,12 @@ std::string MessageOf(const std::string& line)
     return line.size() >= 20 ? line.substr(20) : std::string();
 }
 
-// The error texts the user would see, without the log target's time and level
-// prefix ("12:00:00: Error: ").
+// The error texts the user would see, as UTF-8.
 std::vector<std::string> Errors(const test::LogCapture& capture)
 {
     std::vector<std::string> texts;
-    for (const wxString& e : capture.Errors()) {
-        const std::string text = e.utf8_string();
-        const size_t at = text.find("Error: ");
-        texts.push_back(at == std::string::npos ? text : text.substr(at + 7));
-    }
+    for (const wxString& e : capture.Errors())
+        texts.push_back(e.utf8_string());
     return texts;
 }
 

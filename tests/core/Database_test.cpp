@@ -494,8 +494,8 @@ TEST(SaveDatabase, EmptyListWritesNothingAndClearsModified)
     EXPECT_FALSE(list.modified);
     auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_TRUE(errors[0].EndsWith("Found no weather data to save in database."));
-    EXPECT_TRUE(errors[1].EndsWith("Error saving Database zip "));
+    EXPECT_EQ(errors[0], "Found no weather data to save in database.");
+    EXPECT_EQ(errors[1], "Error saving Database zip ");
     EXPECT_EQ(FilesIn(dir.Path()), 0u);
 }
 

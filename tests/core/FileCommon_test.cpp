@@ -230,9 +230,7 @@ void CheckWrite(const WriteCase& c)
         EXPECT_TRUE(errors.empty());
     } else {
         ASSERT_EQ(errors.size(), 1u);
-        // The capture may put a time stamp and the level in front.
-        const wxString expected = wxString(c.error) + file.GetFullPath() + "\n";
-        EXPECT_TRUE(errors[0].EndsWith(expected)) << errors[0] << "\n---\n" << expected;
+        EXPECT_EQ(errors[0], wxString(c.error) + file.GetFullPath() + "\n");
     }
 }
 
@@ -358,7 +356,7 @@ TEST(FileCommonMessages, ShowTheErrorWithTheFullPath)
         ASSERT_EQ(log.Entries().size(), 1u);
         EXPECT_EQ(log.Entries()[0].level, wxLOG_Error);
         const wxString& text = log.Entries()[0].text;
-        EXPECT_TRUE(text.EndsWith(wxString(c.text) + path)) << text;
+        EXPECT_EQ(text, wxString(c.text) + path);
     }
 }
 

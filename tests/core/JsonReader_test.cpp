@@ -15,22 +15,6 @@ using ordered_json = nlohmann::ordered_json;
 
 namespace {
 
-// The error texts as logged: the log target may put a time stamp and the
-// level's label ("Error: ") before each text; they are no part of the message.
-std::vector<wxString> Errors(const test::LogCapture& log)
-{
-    std::vector<wxString> out;
-    for (wxString text : log.Errors()) {
-        if (text.length() >= 10 && text[2] == ':' && text[5] == ':' && text[8] == ':' &&
-            text[9] == ' ')
-            text = text.Mid(10);
-        if (text.StartsWith("Error: "))
-            text = text.Mid(7);
-        out.push_back(text);
-    }
-    return out;
-}
-
 wxString Iso(const wxDateTime& t)
 {
     return t.IsValid() ? t.FormatISOCombined(' ') : wxString("invalid");
@@ -94,7 +78,7 @@ protected:
         EXPECT_FALSE(list.LoadJSONFile(Write(doc)));
         EXPECT_TRUE(list.file_path.empty());
         EXPECT_FALSE(list.modified);
-        return Errors(log);
+        return log.Errors();
     }
 };
 
@@ -131,7 +115,7 @@ TEST_P(JsonRealFiles, LoadsStationCountTimesAndValues)
     WeatherList list;
     test::LogCapture log;
     ASSERT_TRUE(list.LoadJSONFile(path));
-    EXPECT_TRUE(Errors(log).empty());
+    EXPECT_TRUE(log.Errors().empty());
     EXPECT_EQ(list.wmo, f.wmo);
     EXPECT_EQ(list.name, f.name);
     EXPECT_EQ(list.history_product, f.product);
@@ -245,7 +229,7 @@ TEST(JsonRealFile, BlockedHtmlPageIsNoJson)
     WeatherList list;
     test::LogCapture log;
     EXPECT_FALSE(list.LoadJSONFile(test::DataPath("bureau/IDV60901.95867-blocked-html.json")));
-    const auto errors = Errors(log);
+    const auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_TRUE(errors[0].StartsWith("JSON: ")) << errors[0];
     EXPECT_EQ(errors[1], "Invalid JSON file.");
@@ -259,7 +243,7 @@ TEST(JsonRealFile, EmptyDataArrayHasNoEntries)
     test::LogCapture log;
     const wxString path = test::DataPath("bureau/IDV60801.94824-empty-data-reindented.json");
     EXPECT_FALSE(list.LoadJSONFile(path));
-    const auto errors = Errors(log);
+    const auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "No data entries in file:\n" + path);
     EXPECT_EQ(errors[1], "Invalid file format.");
@@ -428,7 +412,7 @@ TEST_F(JsonReader, WrongKindsOfFileFailCleanly)
         SCOPED_TRACE(bytes.substr(0, 20));
         test::LogCapture log;
         EXPECT_FALSE(list.LoadJSONFile(Write(bytes)));
-        const auto errors = Errors(log);
+        const auto errors = log.Errors();
         ASSERT_EQ(errors.size(), 3u);
         EXPECT_TRUE(errors[0].StartsWith("JSON: ")) << errors[0];
         EXPECT_EQ(errors[1], "Invalid JSON file.");
@@ -444,7 +428,7 @@ TEST_F(JsonReader, MissingFileIsReported)
     for (const wxString& p : {path, wxString()}) {
         test::LogCapture log;
         EXPECT_FALSE(list.LoadJSONFile(p));
-        const auto errors = Errors(log);
+        const auto errors = log.Errors();
         ASSERT_EQ(errors.size(), 2u);
         EXPECT_EQ(errors[0], "Error - File not found: " + p);
         EXPECT_EQ(errors[1], "Invalid file format.");

@@ -16,22 +16,6 @@
 
 namespace {
 
-// The error texts as logged: the log target may put a time stamp and the
-// level's label ("Error: ") before each text; they are no part of the message.
-std::vector<wxString> Errors(const test::LogCapture& log)
-{
-    std::vector<wxString> out;
-    for (wxString text : log.Errors()) {
-        if (text.length() >= 10 && text[2] == ':' && text[5] == ':' && text[8] == ':' &&
-            text[9] == ' ')
-            text = text.Mid(10);
-        if (text.StartsWith("Error: "))
-            text = text.Mid(7);
-        out.push_back(text);
-    }
-    return out;
-}
-
 bool LoadText(const std::string& text, ordered_json& value)
 {
     wxMemoryInputStream stream(text.data(), text.size());
@@ -61,7 +45,7 @@ TEST(kyJSONLoad, BadTextFailsWithLibraryMessageWithoutItsIdentifier)
         ordered_json value = {{"kept", true}};
         EXPECT_FALSE(LoadText(text, value));
         EXPECT_EQ(value, (ordered_json{{"kept", true}})) << "a failed load leaves the value";
-        const auto errors = Errors(log);
+        const auto errors = log.Errors();
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_TRUE(errors[0].StartsWith("JSON: ")) << errors[0];
         EXPECT_FALSE(errors[0].Contains("[json.exception")) << errors[0];
@@ -80,8 +64,8 @@ TEST(kyJSONLoad, StreamThatIsNotGoodFails)
     test::LogCapture log;
     ordered_json value;
     EXPECT_FALSE(kyJSON::LoadJSONFromFile(*stream, value));
-    ASSERT_EQ(Errors(log).size(), 1u);
-    EXPECT_EQ(Errors(log)[0], "JSON file input stream error!");
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0], "JSON file input stream error!");
 }
 
 TEST(kyJSONLoad, VeryDeepNestingIsRejectedWithoutOverflowingTheStack)
@@ -90,8 +74,8 @@ TEST(kyJSONLoad, VeryDeepNestingIsRejectedWithoutOverflowingTheStack)
     ordered_json value;
     EXPECT_FALSE(LoadText(std::string(200000, '['), value));
     EXPECT_FALSE(LoadText(std::string(300, '[') + std::string(300, ']'), value));
-    ASSERT_EQ(Errors(log).size(), 2u);
-    EXPECT_TRUE(Errors(log)[1].StartsWith("JSON: ")) << Errors(log)[1];
+    ASSERT_EQ(log.Errors().size(), 2u);
+    EXPECT_TRUE(log.Errors()[1].StartsWith("JSON: ")) << log.Errors()[1];
 
     // Nesting of ordinary depth still loads.
     EXPECT_TRUE(LoadText(std::string(200, '[') + std::string(200, ']'), value));
@@ -138,8 +122,8 @@ TEST(kyJSONSave, SerialisationErrorKeepsTheOldFile)
     test::LogCapture log;
     ordered_json bad = {{"text", std::string("caf\xE9")}};  // not UTF-8
     EXPECT_FALSE(kyJSON::SaveJSONToFile(wxFileName(path), bad));
-    ASSERT_EQ(Errors(log).size(), 1u);
-    EXPECT_TRUE(Errors(log)[0].StartsWith("JSON output error:\n")) << Errors(log)[0];
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.Errors()[0].StartsWith("JSON output error:\n")) << log.Errors()[0];
     EXPECT_EQ(test::ReadBytes(path), "precious");
     wxArrayString files;
     wxDir::GetAllFiles(dir.Path(), &files);
@@ -153,15 +137,15 @@ TEST(kyJSONSave, UnopenableOrInvalidTargetsFail)
         const wxString path = dir.File("missing/out.json");
         test::LogCapture log;
         EXPECT_FALSE(kyJSON::SaveJSONToFile(wxFileName(path), ordered_json::object()));
-        ASSERT_FALSE(Errors(log).empty());
-        EXPECT_EQ(Errors(log).back(), "Error saving to JSON file:\n" + path);
+        ASSERT_FALSE(log.Errors().empty());
+        EXPECT_EQ(log.Errors().back(), "Error saving to JSON file:\n" + path);
         EXPECT_FALSE(wxFileName::FileExists(path));
     }
     {
         test::LogCapture log;
         EXPECT_FALSE(kyJSON::SaveJSONToFile(wxFileName(), ordered_json::object()));
-        ASSERT_EQ(Errors(log).size(), 1u);
-        EXPECT_TRUE(Errors(log)[0].StartsWith("Error saving to JSON file:\n"));
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_TRUE(log.Errors()[0].StartsWith("Error saving to JSON file:\n"));
     }
 }
 

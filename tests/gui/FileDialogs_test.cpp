@@ -372,8 +372,7 @@ TEST_F(FileDialogs, OutFileRenameWithEveryNumberTaken)
     EXPECT_EQ(folder, "/");
     const auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].EndsWith("Error saving to duplicate file name:\n" + dir.File("r.csv")))
-        << errors[0];
+    EXPECT_EQ(errors[0], "Error saving to duplicate file name:\n" + dir.File("r.csv"));
 }
 
 TEST_F(FileDialogs, OutFileUnwritableChoiceIsCancelled)
