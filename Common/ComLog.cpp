@@ -2,10 +2,10 @@
 #include "ComLog.h"
 
 #include "Platform.h"
+#include "TextDecoding.h"
 #include "kywxFileCommon.h"
 
 #include <wx/app.h>
-#include <wx/convauto.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/thread.h>
@@ -73,17 +73,13 @@ wxString DecodeText(const std::string& bytes)
 {
     if (bytes.empty())
         return wxString();
-    wxConvAuto conv;
-    size_t length = 0;
-    wxWCharBuffer wide = conv.cMB2WC(bytes.data(), bytes.size(), &length);
-    if (!wide.data()) {
+    wxString text;
+    if (!TextDecoding::DecodeMarkedText(bytes, text)) {
         // Bytes the fallback code page leaves undefined: read them as
         // Latin-1, which maps every byte, rather than lose the text.
-        wide = wxConvISO8859_1.cMB2WC(bytes.data(), bytes.size(), &length);
-        if (!wide.data())
-            return wxString();
+        text = TextDecoding::Latin1ToString(bytes);
     }
-    return wxString(wide.data(), length);
+    return text;
 }
 
 // Splits text into lines as a line reader returns them: a line ends at CR LF,
@@ -280,7 +276,7 @@ bool ComLog::DeleteOlderThan(const wxDateTime& cutoff)
             bool renamed;
             {
                 wxLogNull quiet;  // reported below in the log's own words
-                renamed = wxRenameFile(tempPath, Path, true);
+                renamed = Platform::ReplaceFileAtomically(tempPath, Path);
             }
             if (!renamed)
                 wxLogError("Error overwriting old log file:\n%s", Path);

@@ -1,6 +1,8 @@
 // One libcurl easy handle for HTTP and HTTPS GET requests.
 #include "EasyCurl.h"
 
+#include "TextDecoding.h"
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -15,38 +17,6 @@ namespace {
 // The regular-expression matcher recurses once per character: longer
 // addresses would exhaust the stack, and no server takes them anyway.
 const size_t MaxUrlLength = 2048;
-
-// Windows-1252 characters of the bytes 0x80 to 0x9F; the five bytes the code
-// page leaves undefined map to the C1 control of the same value, as Windows does.
-const wchar_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// The text in Windows-1252; false when a character has no byte there.
-bool EncodeCp1252(const wxString& text, std::string& bytes)
-{
-    bytes.clear();
-    bytes.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        const wxUniChar::value_type c = (*it).GetValue();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            bytes += static_cast<char>(c);
-            continue;
-        }
-        bool found = false;
-        for (int i = 0; i < 32 && !found; ++i) {
-            if (static_cast<wxUniChar::value_type>(Cp1252High[i]) == c) {
-                bytes += static_cast<char>(0x80 + i);
-                found = true;
-            }
-        }
-        if (!found)
-            return false;
-    }
-    return true;
-}
 
 // The trace file of one request, opened for appending; null when there is none.
 FILE* OpenTrace(CURL* handle, const wxString& path)
@@ -312,22 +282,7 @@ size_t EasyCurl::WriteToString(char* data, size_t size, size_t count, void* text
 
 wxString EasyCurl::DecodeText(const std::string& bytes)
 {
-    size_t start = 0;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        start = 3;
-    if (start == bytes.size())
-        return wxString();
-    const wxString utf8 = wxString::FromUTF8(bytes.data() + start, bytes.size() - start);
-    if (!utf8.empty())
-        return utf8;
-
-    wxString text;
-    text.reserve(bytes.size());
-    for (const char b : bytes) {
-        const unsigned char c = static_cast<unsigned char>(b);
-        text += (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : static_cast<wchar_t>(c);
-    }
-    return text;
+    return TextDecoding::DecodeUtf8OrCp1252(bytes);
 }
 
 bool ValidateUrl(wxString& url)
@@ -338,7 +293,7 @@ bool ValidateUrl(wxString& url)
         url = "https://" + url;
 
     std::string narrow;
-    if (!EncodeCp1252(url, narrow) || narrow.empty() || narrow.size() > MaxUrlLength)
+    if (!TextDecoding::StringToCp1252(url, narrow) || narrow.empty() || narrow.size() > MaxUrlLength)
         return false;
     try {
         const std::regex pattern(

@@ -1,13 +1,23 @@
-// The operating-system services of the Linux build (see Platform.h).
+// The operating-system services of the Linux build (see Platform.h). The few
+// calls a Windows build would make differently are marked _WIN32.
 #include "Platform.h"
 
 #include <wx/app.h>
+#include <wx/file.h>
 #include <wx/fileconf.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <clocale>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace Platform {
 
@@ -80,6 +90,90 @@ wxFileConfig* NewPreferencesConfig()
 wxString HelpBookPath()
 {
     return wxFileName(ProgramFolder(), AppName(), "htb").GetFullPath();
+}
+
+wxString CreateUniqueFile(const wxString& folder, const wxString& extension)
+{
+    static std::atomic<unsigned> counter{0};
+    wxLogNull quiet;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        wxFileName file(folder, wxString::Format("temp-%lu-%u", wxGetProcessId(), counter++),
+                        extension);
+        wxString path = file.GetFullPath();
+        wxFile f;
+        if (f.Create(path, false, wxS_DEFAULT))
+            return path;
+        if (!wxFileExists(path))
+            return wxString();
+    }
+    return wxString();
+}
+
+bool SyncFile(FILE* fp)
+{
+    if (!fp || std::fflush(fp) != 0)
+        return false;
+#ifdef _WIN32
+    return true;
+#else
+    return ::fsync(::fileno(fp)) == 0;
+#endif
+}
+
+void SyncFolder(const wxString& folder)
+{
+#ifndef _WIN32
+    int fd = ::open(folder.fn_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
+bool ReplaceFileAtomically(const wxString& from, const wxString& to)
+{
+#ifdef _WIN32
+    return wxRenameFile(from, to, true);
+#else
+    return ::rename(from.fn_str(), to.fn_str()) == 0;
+#endif
+}
+
+bool LinkOrCopy(const wxString& from, const wxString& to)
+{
+#ifndef _WIN32
+    if (::link(from.fn_str(), to.fn_str()) == 0)
+        return true;
+#endif
+    return wxCopyFile(from, to, true);
+}
+
+void KeepPermissions(const wxString& original, FILE* replacement)
+{
+#ifndef _WIN32
+    struct stat existing;
+    if (replacement && ::stat(original.fn_str(), &existing) == 0)
+        ::fchmod(::fileno(replacement), existing.st_mode & 07777);
+#endif
+}
+
+bool CanCreateFilesIn(const wxString& folder)
+{
+#ifdef _WIN32
+    return wxFileName::IsDirWritable(folder);
+#else
+    return ::access(folder.fn_str(), W_OK | X_OK) == 0;
+#endif
+}
+
+bool CanWriteFile(const wxString& path)
+{
+#ifdef _WIN32
+    return wxFileName::IsFileWritable(path);
+#else
+    return ::access(path.fn_str(), W_OK) == 0;
+#endif
 }
 
 bool OpenFolderInFileManager(const wxString& folder)

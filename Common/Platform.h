@@ -1,5 +1,6 @@
 // The operating-system services the program uses, gathered in one place:
-// standard folders, file names, text-file conventions and desktop helpers.
+// standard folders, file names, durable file replacement, text-file
+// conventions and desktop helpers.
 // This unit is part of the non-GUI library; window-system resources (icons,
 // cursors) live in app/GuiResources.h.
 #pragma once
@@ -7,6 +8,8 @@
 #include <wx/filename.h>
 #include <wx/fontenc.h>
 #include <wx/string.h>
+
+#include <cstdio>
 
 class wxFileConfig;
 
@@ -43,6 +46,30 @@ wxFileConfig* NewPreferencesConfig();
 
 // Full path of the help book beside the executable ("Nimbrel.htb").
 wxString HelpBookPath();
+
+// --- files -----------------------------------------------------------------
+
+// Creates a new empty file in folder whose name no other save uses
+// ("temp-<process>-<n>.<extension>"), and returns its path ("" on failure).
+wxString CreateUniqueFile(const wxString& folder, const wxString& extension);
+// Flushes a written C stream and its file to the disk.
+bool SyncFile(FILE* fp);
+// Makes a rename inside folder durable.
+void SyncFolder(const wxString& folder);
+// Replaces to by from in one atomic step: at every moment to names either
+// the old or the new file.
+bool ReplaceFileAtomically(const wxString& from, const wxString& to);
+// A second name for an existing file (a hard link where the file system has
+// them, else a copy).
+bool LinkOrCopy(const wxString& from, const wxString& to);
+// Gives the open file the permissions of the file at original, when that
+// exists, so that replacing original keeps them.
+void KeepPermissions(const wxString& original, FILE* replacement);
+// Whether files can be made in an existing folder (write and search
+// permission); asks the system only, nothing is created.
+bool CanCreateFilesIn(const wxString& folder);
+// Whether an existing file may be written.
+bool CanWriteFile(const wxString& path);
 
 // Opens a folder in the desktop's file manager (xdg-open, started without a
 // shell). False when the folder does not exist or the helper cannot start.

@@ -8,8 +8,6 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
-#include <unistd.h>
-
 namespace {
 
 const wxUniChar kSep = wxFILE_SEP_PATH;
@@ -125,7 +123,7 @@ bool kyFileCommon::CanWriteFile(const wxFileName& file)
 
     // Only asks the system for the permissions: nothing is created or opened.
     // Making a file in a folder needs both write and search permission.
-    if (access(folder.fn_str(), W_OK | X_OK) != 0) {
+    if (!Platform::CanCreateFilesIn(folder)) {
         wxLogError("Error - no write permission on this folder:\n%s\n", fullPath);
         return false;
     }
@@ -133,7 +131,7 @@ bool kyFileCommon::CanWriteFile(const wxFileName& file)
     // Something that is not a plain file (a folder, for instance) cannot be
     // written over as a file either.
     const bool exists = wxFileName::Exists(fullPath);
-    if (exists && (!wxFileName::FileExists(fullPath) || access(fullPath.fn_str(), W_OK) != 0)) {
+    if (exists && (!wxFileName::FileExists(fullPath) || !Platform::CanWriteFile(fullPath))) {
         wxLogError("Error - File is in use, or you do not have write permission:\n%s\n", fullPath);
         return false;
     }

@@ -1,11 +1,11 @@
 // JSON files through nlohmann's insertion-ordered json and wx streams.
 #include "kywxJSON.h"
 
+#include "Platform.h"
 #include "kywxFileCommon.h"
 
 #include <wx/log.h>
-
-#include <sys/stat.h>
+#include <wx/wxcrt.h>
 
 #include <cerrno>
 #include <climits>
@@ -133,12 +133,11 @@ bool kyJSON::SaveJSONToFile(const wxFileName& file, const ordered_json& value)
 
     // Write a temporary file beside the target and rename it over the target,
     // so that a failed write never destroys the file being replaced.
-    const std::string target = path.utf8_string();
-    std::string temp;
+    wxString temp;
     FILE* out = nullptr;
     for (int n = 0; n < 1000 && !out; ++n) {
-        temp = target + wxString::Format(".%d.tmp", n).utf8_string();
-        out = fopen(temp.c_str(), "wbx");
+        temp = path + wxString::Format(".%d.tmp", n);
+        out = wxFopen(temp, "wbx");
         if (!out && errno != EEXIST)
             break;
     }
@@ -148,16 +147,14 @@ bool kyJSON::SaveJSONToFile(const wxFileName& file, const ordered_json& value)
         return false;
     }
 
-    struct stat existing;
-    if (stat(target.c_str(), &existing) == 0)
-        fchmod(fileno(out), existing.st_mode & 07777);
+    Platform::KeepPermissions(path, out);
 
     bool ok = fwrite(text.data(), 1, text.size(), out) == text.size();
     ok = fflush(out) == 0 && ok;
     ok = fclose(out) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && Platform::ReplaceFileAtomically(temp, path);
     if (!ok) {
-        std::remove(temp.c_str());
+        std::remove(temp.fn_str());
         kyFileCommon::FileWriteErrorMessage(path);
         SaveFailed(path);
         return false;

@@ -4,6 +4,8 @@
 // the station database reader calls them on every cell of very long files.
 #include "kywxFileCommon.h"
 
+#include "TextDecoding.h"
+
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -21,14 +23,6 @@ const wxString CodePageEntities[33] = {
     " ",        "Z",       " ",        " ",        "&lsquo;",  "&rsquo;", "&ldquo;",
     "&rdquo;",  "&bull;",  "&ndash;",  "&mdash;",  "~",        "&trade;", "&scaron;",
     "&rsaquo;", "&oelig;", " ",        "z",        "&Yuml;",
-};
-
-// The Unicode character of each Windows-1252 code 0x80 to 0x9F (0 = unassigned).
-const wchar_t CodePageChars[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 // HTML 4.01 entity names of the Latin-1 codes 0xA0 to 0xFF.
@@ -61,7 +55,8 @@ const std::unordered_map<std::wstring, wchar_t>& NamedReferences()
         for (int code = 0x80; code <= 0x9F; ++code) {
             const wxString& entity = CodePageEntities[code - 0x7F];
             if (entity.length() > 2 && entity[0] == '&' && entity.Last() == ';')
-                t.emplace(entity.ToStdWstring(), CodePageChars[code - 0x80]);
+                t.emplace(entity.ToStdWstring(),
+                          TextDecoding::Cp1252Char(static_cast<unsigned char>(code)));
         }
         for (int code = 0xA1; code <= 0xFF; ++code)
             t.emplace(L"&" + Latin1EntityNames[code - 0xA0].ToStdWstring() + L";",

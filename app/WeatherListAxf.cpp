@@ -4,9 +4,9 @@
 #include "AxfTable.h"
 #include "CLocale.h"
 #include "ComLog.h"
+#include "TextDecoding.h"
 #include "kywxFileCommon.h"
 
-#include <wx/convauto.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/wxcrt.h>
@@ -51,10 +51,9 @@ wxString DecodeText(const std::string& bytes)
 {
     if (bytes.empty())
         return wxString();
-    wxConvAuto conv;
-    wxString text(bytes.data(), conv, bytes.size());
-    if (text.empty())
-        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    wxString text;
+    if (!TextDecoding::DecodeMarkedText(bytes, text) || text.empty())
+        text = TextDecoding::Latin1ToString(bytes);
     return text;
 }
 

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 TEST(Platform, FoldersFollowTheClassicLayoutUnderHome)
 {
     const wxString home = wxGetHomeDir();
@@ -50,4 +52,65 @@ TEST(Platform, OpeningAMissingFolderFailsWithoutStartingAnything)
 {
     EXPECT_FALSE(Platform::OpenFolderInFileManager(wxGetHomeDir() + "/no such folder"));
     EXPECT_FALSE(Platform::OpenFolderInFileManager(wxEmptyString));
+}
+
+namespace {
+unsigned ModeOf(const wxString& path)
+{
+    struct stat st;
+    return ::stat(path.fn_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+}  // namespace
+
+TEST(PlatformFiles, UniqueFilesAreNewEmptyAndDistinct)
+{
+    test::TempDir dir;
+    const wxString first = Platform::CreateUniqueFile(dir.Path(), "zip");
+    const wxString second = Platform::CreateUniqueFile(dir.Path(), "zip");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(wxFileName(first).GetPath(), dir.Path());
+    EXPECT_EQ(wxFileName(first).GetExt(), "zip");
+    EXPECT_TRUE(wxFileName::FileExists(first));
+    EXPECT_EQ(wxFileName(first).GetSize(), 0u);
+    EXPECT_TRUE(Platform::CreateUniqueFile(dir.File("missing folder"), "zip").empty());
+}
+
+TEST(PlatformFiles, ReplaceLinkAndKeepPermissions)
+{
+    test::TempDir dir;
+    const wxString target = dir.File("target.json"), temp = dir.File("target.json.0.tmp");
+    ASSERT_TRUE(test::WriteBytes(target, "old"));
+    ASSERT_TRUE(test::WriteBytes(temp, "new"));
+    ASSERT_TRUE(wxFileName(target).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE |
+                                                   wxPOSIX_GROUP_READ));
+
+    FILE* out = wxFopen(temp, "ab");
+    ASSERT_NE(out, nullptr);
+    Platform::KeepPermissions(target, out);
+    EXPECT_TRUE(Platform::SyncFile(out));
+    std::fclose(out);
+    EXPECT_EQ(ModeOf(temp), 0640u);
+
+    const wxString second = dir.File("second.json");
+    EXPECT_TRUE(Platform::LinkOrCopy(target, second));
+    EXPECT_EQ(test::ReadBytes(second), "old");
+
+    EXPECT_TRUE(Platform::ReplaceFileAtomically(temp, target));
+    Platform::SyncFolder(dir.Path());
+    EXPECT_EQ(test::ReadBytes(target), "new");
+    EXPECT_FALSE(wxFileName::FileExists(temp));
+    EXPECT_EQ(test::ReadBytes(second), "old");  // the second name keeps the old file
+    EXPECT_FALSE(Platform::ReplaceFileAtomically(temp, target));
+}
+
+TEST(PlatformFiles, WriteChecksAskTheSystem)
+{
+    test::TempDir dir;
+    EXPECT_TRUE(Platform::CanCreateFilesIn(dir.Path()));
+    EXPECT_FALSE(Platform::CanCreateFilesIn(dir.File("missing")));
+    ASSERT_TRUE(test::WriteBytes(dir.File("a.txt"), "a"));
+    EXPECT_TRUE(Platform::CanWriteFile(dir.File("a.txt")));
+    EXPECT_FALSE(Platform::CanWriteFile(dir.File("missing.txt")));
 }
