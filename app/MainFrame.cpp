@@ -12,6 +12,7 @@
 
 MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
 {
+    // --- construction: chart state and view settings
     InitLocale();
     if (!Create(parent, id))
         return;
@@ -19,7 +20,17 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     SetIcon(GetResourceIcon("programicon"));
     SetTitle(wxGetApp().AppName);
     SetMinSize(GetSize());
+
+    // --- construction: notification object
+
+    // --- construction: default fonts and colours
+
     RestoreWindowSize();
+
+    // --- construction: preferences and default scale
+
+    // --- construction: empty display
+
     SetStatusText(wxEmptyString, 0);
 }
 

@@ -1,7 +1,10 @@
 // The main window: the program's only top-level window and the owner of what
-// the user works with. Its code is split by concern over MainFrame*.cpp.
+// the user works with. Its code is split by concern over MainFrame*.cpp; each
+// block below names the file that holds its definitions.
 #pragma once
 
+#include "ChartState.h"
+#include "ViewOptions.h"
 #include "WorkerStatus.h"
 
 #include <wx/frame.h>
@@ -10,11 +13,44 @@
 
 class MainFrame : public wxFrame, public WorkerHost {
 public:
-    // The main window's private identifiers (fixed values).
+    // The main window's private identifiers. Their values are fixed: the
+    // event table, the dialogs and the preferences rely on them.
     enum {
         ID_STATUSBAR = 103,
+        ID_LICENCE = 104,
+        ID_CHECK_UPDATE = 105,
+        ID_IMPORT = 106,
+        ID_FOLDER = 107,
+        ID_OPEN_FOLDER = 108,
+        ID_SAVE_IMAGE = 109,
+        ID_SAVE_DATA = 110,
+        ID_EXPORT_DATES = 111,
+        ID_DEL_RECENT = 112,
+        ID_BOM_SITE = 113,
+        ID_BOM_LATEST = 114,
+        ID_ADD_URL = 115,
+        ID_MODIFY_URL = 116,
+        ID_SYNC_URL = 117,
+        ID_SAVE_PREFS = 118,
+        ID_LOAD_PREFS = 119,
+        ID_DEF_FONTS = 120,
+        ID_DEF_COLOURS = 121,
+        ID_DEF_SCALE = 122,
+        ID_START_DATE = 123,
+        ID_END_DATE = 124,
+        ID_PARAMETER1 = 125,
+        ID_PARAMETER2 = 126,
+        ID_MIN1 = 127,
+        ID_MIN2 = 128,
+        ID_MAX1 = 129,
+        ID_MAX2 = 130,
+        ID_TIMER = 131,
+        ID_MESSAGE = 132,
         ID_WORKER = ID_WORKER_EVENT,  // 133: the worker's end event
+        ID_LAST = 134,
+        ID_SYSMENU_ABOUT = (ID_LAST + 16) / 16 * 16,  // 144
     };
+    static_assert(ID_WORKER == 133, "the worker's end event keeps its identifier");
 
     // Builds the whole window, hidden; Show() it afterwards.
     MainFrame(wxWindow* parent = nullptr, wxWindowID id = wxID_ANY);
@@ -24,15 +60,18 @@ public:
     // cannot be created.
     bool Create(wxWindow* parent = nullptr, wxWindowID id = wxID_ANY);
 
-    // --- construction (MainFrameControls.cpp) ---
+    // ===== window frame, controls, station details, opening and closing
+    // ===== databases (MainFrame.cpp, MainFrameEvents.cpp, MainFrameControls.cpp,
+    // ===== MainFrameDatabase.cpp)
     void CreateControls();
-
-    // --- window-level event handlers (MainFrameEvents.cpp) ---
     void OnShow(wxShowEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
 
-    // --- the worker's side of an import run (MainFrameWorker.cpp) ---
+    // ===== chart drawing and chart controls (MainFrameChart*.cpp)
+
+    // ===== menus, import runs and progress, URL list (MainFrameMenus.cpp,
+    // ===== MainFrameWorker.cpp, MainFrameUrlList.cpp)
     // Worker thread: stores the progress text and percentage.
     void SetWorkerStatus(wxString text, int percent) override;
     // Worker thread: the cancel flag, read under its lock alone.
@@ -40,12 +79,33 @@ public:
     // Worker thread: the end event, through the thread-safe event queue.
     void QueueWorkerEvent(wxThreadEvent* event) override;
 
-    // --- members ---
+    // ===== preferences and data exports (MainFramePrefs.cpp, MainFrameExport.cpp)
+
+    // ===== view options, chart images, help, about, updates, notifications,
+    // ===== folders (MainFrameOptions.cpp, MainFrameHelp.cpp)
+
+    // ===== members
+    wxStatusBar* StatusBar = nullptr;
+    wxString DatabaseFolder;
+    wxLocale Locale;
+    // The chart's parameters, dates, scales, ranges, the open station
+    // database and the chart window.
+    ChartState State;
+    bool Maximised = false;
+    // The chart's look.
+    ViewOptions View;
     // The state shared with the worker thread of a run.
     WorkerStatus Worker;
-    wxStatusBar* StatusBar = nullptr;
-    wxLocale Locale;
-    bool Maximised = false;
+
+    // ----- members: frame, controls, station details
+
+    // ----- members: chart
+
+    // ----- members: menus, import runs, URL list
+
+    // ----- members: preferences and exports
+
+    // ----- members: view options, help, about, updates, notifications
 
 private:
     // Puts the process under the user's language and regional settings, but

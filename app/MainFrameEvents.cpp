@@ -1,10 +1,22 @@
 // The main window: event table and window-level handlers.
 #include "MainFrame.h"
 
+// The toolkit takes the first entry that matches. Each group of commands keeps
+// its entries in its own block.
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    // --- window, station view and databases
     EVT_SHOW(MainFrame::OnShow)
     EVT_SIZE(MainFrame::OnSize)
     EVT_UPDATE_UI(MainFrame::ID_STATUSBAR, MainFrame::OnUpdateStatusBar)
+
+    // --- chart controls
+
+    // --- menus, import runs, URL list
+
+    // --- preferences and exports
+
+    // --- view options, images, help, about, updates, folders
+
 wxEND_EVENT_TABLE()
 
 void MainFrame::OnShow(wxShowEvent& event)
