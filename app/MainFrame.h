@@ -11,6 +11,11 @@
 #include <wx/intl.h>
 #include <wx/statusbr.h>
 
+class wxFileHistory;
+class wxMenu;
+class wxMenuBar;
+class wxNotificationMessage;
+
 class MainFrame : public wxFrame, public WorkerHost {
 public:
     // The main window's private identifiers. Their values are fixed: the
@@ -72,6 +77,8 @@ public:
 
     // ===== menus, import runs and progress, URL list (MainFrameMenus.cpp,
     // ===== MainFrameWorker.cpp, MainFrameUrlList.cpp)
+    // A new menu bar with the File, Tools, View and Help menus.
+    wxMenuBar* CreateMenuBar();
     // Worker thread: stores the progress text and percentage.
     void SetWorkerStatus(wxString text, int percent) override;
     // Worker thread: the cancel flag, read under its lock alone.
@@ -85,9 +92,23 @@ public:
     // ===== folders (MainFrameOptions.cpp, MainFrameHelp.cpp)
 
     // ===== members
+    wxNotificationMessage* Notifier = nullptr;  // owned
     wxStatusBar* StatusBar = nullptr;
+    wxMenu* FileMenu = nullptr;          // owned by the menu bar
+    wxFileHistory* RecentFiles = nullptr;  // owned
+    int HelpTopic = 0;  // help section of the next context-help request
     wxString DatabaseFolder;
+    wxArrayString ImportFileList;  // files handed to the next import run
+    wxArrayString SyncUrlList;     // addresses handed to the next download run
     wxLocale Locale;
+    // The station details shown in the read-only fields.
+    wxString ProductId;
+    wxString WmoId;
+    wxString SiteName;
+    wxString Latitude;
+    wxString Longitude;
+    wxString FirstEntry;
+    wxString LastEntry;
     // The chart's parameters, dates, scales, ranges, the open station
     // database and the chart window.
     ChartState State;

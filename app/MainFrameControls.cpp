@@ -17,6 +17,7 @@ void MainFrame::CreateControls()
     StatusBar->SetFieldsCount(4, widths);
     StatusBar->SetStatusStyles(4, styles);
     SetStatusBar(StatusBar);
+    SetMenuBar(CreateMenuBar());
 
     wxBoxSizer* topSizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(topSizer);
