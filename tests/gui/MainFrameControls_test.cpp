@@ -20,7 +20,9 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -306,4 +308,30 @@ TEST_F(MainFrameControlsTest, TypingIntoAScaleFieldTakesDigitsAndRefusesLetters)
     EXPECT_EQ(frame->State.Min1, 12.5);
     EXPECT_EQ(frame->State.Max1, 99);
     EXPECT_TRUE(frame->State.ScaleEdited);
+}
+
+TEST(MainFrameControlsLocale, ScaleFieldsUseTheUsersDecimalSeparator)
+{
+    if (!wxLocale::IsAvailable(wxLANGUAGE_GERMAN))
+        GTEST_SKIP() << "no German locale installed";
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    {
+        wxWeakRef<MainFrame> frame = new MainFrame(nullptr, wxID_ANY);
+        frame->State.Min1 = 0.25;
+        frame->State.Max1 = 1234.5;
+        frame->TransferDataToWindow();
+        EXPECT_EQ(frame->Min1Field->GetValue(), "0,25");
+        EXPECT_EQ(frame->Max1Field->GetValue(), "1234,5");
+        frame->Min1Field->ChangeValue("12,5");
+        frame->TransferControlsToMembers();
+        EXPECT_EQ(frame->State.Min1, 12.5);
+        frame->Destroy();
+        test::PumpUntilIdle();
+    }
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
