@@ -337,3 +337,39 @@ TEST(MainFrameChart, ScreenshotOfTheChartedCanberraStation)
             red += test::PixelAt(onScreen, origin.x + x, origin.y + y) == wxColour(255, 0, 0);
     EXPECT_GT(red, 500) << "the air temperature line is on the screen";
 }
+
+TEST(MainFrameChart, WeatherWordsAreSpacedSoThatTheyNeverRunTogether)
+{
+    // A different word every 30 minutes for 30 days.
+    test::TempDir dir;
+    const wxString path = dir.File("words.zip");
+    std::vector<HandRecord> records;
+    wxDateTime t(1, wxDateTime::Mar, 2024, 0, 0, 0);
+    for (int i = 0; i < 30 * 48; ++i, t += wxTimeSpan::Minutes(30))
+        records.push_back({t.Format("%Y-%m-%d %H:%M:%S").utf8_string(),
+                           [i](WeatherRecord& r) { r.weather = i % 2 ? "Fog" : "Rain"; }});
+    ASSERT_TRUE(test::WriteStation(path, records));
+    ChartWindow w;
+    w.frame->State.Parameter1 = 0;
+    w.frame->State.Parameter2 = wp::weather;
+    w.frame->FileOpen(path);
+    test::PumpUntilIdle();
+    ASSERT_TRUE(w.Chart()->PlotReady);
+    ASSERT_EQ(w.frame->State.DayCount, 30);
+
+    // Columns of the plot that hold text: runs of them are words, with blank
+    // columns between them.
+    const wxImage image = w.Image();
+    const WeatherPlot* c = w.Chart();
+    std::vector<bool> text;
+    for (int x = c->ViewLeft + 2; x < c->ViewRight - 1; ++x)
+        text.push_back(test::ColumnHas(image, x, c->ViewTop + 1, c->ViewBottom - 8, Blue));
+    int words = 0, blank = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        words += text[i] && (i == 0 || !text[i - 1]);
+        blank += !text[i];
+    }
+    EXPECT_GT(words, 40) << "words apart from each other, not one band";
+    EXPECT_GT(blank, int(text.size()) / 5);
+    w.Chart()->SaveImage(wxGetCwd() + "/test-screenshots/Chart-weather-words.png");
+}
