@@ -68,13 +68,16 @@ TEST(FileCommonPathParts, SplitAtTheSeparatorAfterNormalising)
         {"/a/.profile", "/a", ".profile", ""},
         {"/b.txt", "/", "b.txt", "txt"},
         {"/a/dir/", "/a/dir", "", ""},
-        // Dots, relative paths, "~" and environment variables.
+        // Dots, relative paths, "~" and dollar signs.
         {"/a/./x/../b.txt", "/a", "b.txt", "txt"},
         {"/a/x/../../../b.txt", "/", "b.txt", "txt"},
         {"sub/b.txt", "@/sub", "b.txt", "txt"},
         {"./b.txt", "@", "b.txt", "txt"},
         {"~/x.json", "~", "x.json", "json"},
-        {"$HOME/x.zip", "~", "x.zip", "zip"},
+        // "$" is an ordinary character of a name: nothing is expanded.
+        {"/a/a$HOME.txt", "/a", "a$HOME.txt", "txt"},
+        {"/a/${HOME}/x$PATH", "/a/${HOME}", "x$PATH", ""},
+        {"/a/$HOME.d/x.zip", "/a/$HOME.d", "x.zip", "zip"},
         // A path in a URL's form is a path like any other here.
         {"fwo/IDN60801/IDN60801.95740.axf", "@/fwo/IDN60801", "IDN60801.95740.axf", "axf"},
     };
