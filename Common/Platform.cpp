@@ -11,10 +11,13 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -174,6 +177,39 @@ bool CanWriteFile(const wxString& path)
 #else
     return ::access(path.fn_str(), W_OK) == 0;
 #endif
+}
+
+wxString LinkTarget(const wxString& path)
+{
+#ifndef _WIN32
+    struct stat link;
+    if (path.empty() || ::lstat(path.fn_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char* resolved = ::realpath(path.fn_str(), nullptr);
+    if (!resolved)
+        return path;
+    const wxString target = wxString(resolved, *wxConvFileName);
+    ::free(resolved);
+    return target.empty() ? path : target;
+#else
+    return path;
+#endif
+}
+
+bool ProcessIsRunning(unsigned long pid)
+{
+#ifndef _WIN32
+    if (pid == 0)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#else
+    return true;  // never taken for gone
+#endif
+}
+
+unsigned long CurrentProcessId()
+{
+    return wxGetProcessId();
 }
 
 bool OpenFolderInFileManager(const wxString& folder)

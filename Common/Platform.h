@@ -70,6 +70,14 @@ void KeepPermissions(const wxString& original, FILE* replacement);
 bool CanCreateFilesIn(const wxString& folder);
 // Whether an existing file may be written.
 bool CanWriteFile(const wxString& path);
+// The file a path finally names: a symbolic link (or a chain of them) is
+// followed to its target; any other path, or a link that leads nowhere,
+// comes back unchanged.
+wxString LinkTarget(const wxString& path);
+// Whether a process of that identifier still runs (on this machine).
+bool ProcessIsRunning(unsigned long pid);
+// The identifier of the running process.
+unsigned long CurrentProcessId();
 
 // Opens a folder in the desktop's file manager (xdg-open, started without a
 // shell). False when the folder does not exist or the helper cannot start.

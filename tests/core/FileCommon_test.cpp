@@ -26,10 +26,6 @@ private:
     wxString m_old;
 };
 
-bool RunningAsRoot()
-{
-    return geteuid() == 0;
-}
 
 // ---------------------------------------------------------------------------
 // Path parts
@@ -264,8 +260,8 @@ TEST(FileCommonCanWriteFile, Table)
 
 TEST(FileCommonCanWriteFile, ReadOnlyFolderAndFile)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root passes every permission check";
+    // Root passes every permission check: the checks run in a child process
+    // that is an ordinary user.
     test::TempDir dir;
     const wxString locked = dir.File("locked");
     ASSERT_TRUE(wxFileName::Mkdir(locked));
@@ -278,9 +274,26 @@ TEST(FileCommonCanWriteFile, ReadOnlyFolderAndFile)
          "Error - no write permission on this folder:\n"},
         {"read-only file", dir.File("ro.csv"), false,
          "Error - File is in use, or you do not have write permission:\n"},
+        {"writable file", dir.File("rw.csv"), true, ""},
     };
-    for (const auto& c : cases)
-        CheckWrite(c);
+    const std::string failures = test::RunInChild(
+        [&]() {
+            std::string out;
+            for (const auto& c : cases) {
+                test::LogCapture log;
+                const wxFileName file(c.path);
+                if (kyFileCommon::CanWriteFile(file) != c.expected)
+                    out += std::string(c.label) + ": wrong result\n";
+                const auto errors = log.Errors();
+                const wxString wanted =
+                    *c.error ? wxString(c.error) + file.GetFullPath() + "\n" : wxString();
+                if ((errors.empty() ? wxString() : errors[0]) != wanted || errors.size() > 1)
+                    out += std::string(c.label) + ": wrong message\n";
+            }
+            return out;
+        },
+        true, dir.Path());
+    EXPECT_EQ(failures, "");
 
     chmod(locked.fn_str(), 0755);
     chmod(dir.File("ro.csv").fn_str(), 0644);
