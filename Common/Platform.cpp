@@ -321,9 +321,4 @@ bool IsWindows62OrLater()
     return false;
 }
 
-void KeepNumbersInCLocale()
-{
-    std::setlocale(LC_NUMERIC, "C");
-}
-
 }  // namespace Platform

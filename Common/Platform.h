@@ -100,9 +100,4 @@ bool OpenFolderInFileManager(const wxString& folder);
 // True on Windows 8 (6.2) or later; never on this platform.
 bool IsWindows62OrLater();
 
-// Keeps the C library's number formatting and parsing in the C locale
-// ("12.5"), whatever the user's regional settings, so that numbers written to
-// files never depend on them.
-void KeepNumbersInCLocale();
-
 }  // namespace Platform
