@@ -66,6 +66,7 @@ wxMenu* MainFrame::CreateFileMenu()
 
     menu->Append(ID_DEL_RECENT, _("Clear Recent History"), _("Delete list of recent files"));
     menu->AppendSeparator();
+    // No help text of its own: the toolkit gives its stock one.
     menu->Append(wxID_EXIT, _("E&xit\tAlt+F4"), wxEmptyString);
     return menu;
 }

@@ -3,9 +3,12 @@
 // loop, and a frame that records the commands it receives.
 #pragma once
 
+#include "DesktopLauncher.h"
 #include "GuiTestSupport.h"
+#include "kywxFileDialogs.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -17,7 +20,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,5 +138,99 @@ inline bool FocusForKeys(wxWindow* window)
     window->SetFocus();
     return PumpUntil([&] { return wxWindow::FindFocus() == window; }, 3000);
 }
+
+// A file chooser that plays back scripted answers and keeps the requests.
+class ScriptedChooser : public FileChooser {
+public:
+    struct Answer {
+        int id = wxID_CANCEL;
+        wxArrayString paths;
+        wxString path;
+    };
+    struct Request {
+        wxString kind;
+        FileChooserRequest request;
+    };
+
+    ScriptedChooser() { m_previous = FileChooser::Set(this); }
+    ~ScriptedChooser() override { FileChooser::Set(m_previous); }
+
+    void Add(const Answer& answer) { m_answers.push_back(answer); }
+    const std::vector<Request>& Requests() const { return m_requests; }
+
+    int OpenOne(const FileChooserRequest& request, FileChooserResult& result) override
+    {
+        return Play("open one", request, result);
+    }
+    int OpenSeveral(const FileChooserRequest& request, FileChooserResult& result) override
+    {
+        return Play("open several", request, result);
+    }
+    int Save(const FileChooserRequest& request, FileChooserResult& result) override
+    {
+        return Play("save", request, result);
+    }
+    int ChooseFolder(wxWindow* parent, const wxString& message, const wxString& startFolder,
+                     long, wxString&) override
+    {
+        FileChooserRequest request;
+        request.parent = parent;
+        request.title = message;
+        request.startFolder = startFolder;
+        FileChooserResult result;
+        return Play("folder", request, result);
+    }
+
+private:
+    int Play(const wxString& kind, const FileChooserRequest& request, FileChooserResult& result)
+    {
+        m_requests.push_back({kind, request});
+        if (m_answers.empty())
+            return wxID_CANCEL;
+        const Answer answer = m_answers.front();
+        m_answers.pop_front();
+        result.paths = answer.paths;
+        result.path = answer.path;
+        return answer.id;
+    }
+
+    FileChooser* m_previous = nullptr;
+    std::deque<Answer> m_answers;
+    std::vector<Request> m_requests;
+};
+
+// Replaces the desktop launcher while it lives and keeps what it was asked
+// to open.
+class LauncherRecorder {
+public:
+    struct Call {
+        DesktopLauncher::Target target;
+        wxString what;
+    };
+    explicit LauncherRecorder(bool succeed = true)
+    {
+        DesktopLauncher::SetHook([this, succeed](DesktopLauncher::Target target, const wxString& what) {
+            calls.push_back({target, what});
+            return succeed;
+        });
+    }
+    ~LauncherRecorder() { DesktopLauncher::SetHook({}); }
+    LauncherRecorder(const LauncherRecorder&) = delete;
+    LauncherRecorder& operator=(const LauncherRecorder&) = delete;
+
+    std::vector<Call> calls;
+};
+
+// An event loop made active for the life of the object, as the program's
+// main loop is while it runs: windows that need an active loop (the progress
+// dialog) then use it instead of making their own.
+class ActiveLoop {
+public:
+    ActiveLoop() : m_loop(new wxEventLoop), m_activator(m_loop.get()) {}
+
+private:
+    std::unique_ptr<wxEventLoopBase> m_loop;
+    wxEventLoopActivator m_activator;
+};
 
 }  // namespace test
