@@ -97,7 +97,11 @@ void MainFrame::StartWorker()
         wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME |
             wxPD_REMAINING_TIME);
     ProgressDialog->SetIcon(GetResourceIcon("programicon"));
-    // The merge's questions are shown over the progress dialog.
+    // The merge's questions are shown over the progress dialog. The toolkit
+    // marks its progress dialog as too short-lived to parent other windows
+    // and would put the boxes over the main window instead; this one stays
+    // until the run's end event, which cannot come while a question waits.
+    ProgressDialog->SetExtraStyle(ProgressDialog->GetExtraStyle() & ~wxWS_EX_TRANSIENT);
     SetAskerParent(ProgressDialog);
 
     Worker.Reset();  // no worker runs yet: no lock needed
