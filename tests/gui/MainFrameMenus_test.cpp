@@ -271,17 +271,19 @@ TEST_F(MenuTest, AcceleratorKeysReachTheirCommands)
         int code;
         int modifiers;
         int id;
+        bool needsDatabase;  // greyed while no database is open: the key does nothing
     };
     const Key keys[] = {
-        {'O', wxMOD_CONTROL, wxID_OPEN},
-        {'N', wxMOD_CONTROL, wxID_CLEAR},
-        {'S', wxMOD_CONTROL, MainFrame::ID_SAVE_IMAGE},
-        {'D', wxMOD_CONTROL, MainFrame::ID_SAVE_DATA},
-        {'E', wxMOD_CONTROL, MainFrame::ID_EXPORT_DATES},
-        {'I', wxMOD_CONTROL, MainFrame::ID_IMPORT},
-        {WXK_F1, wxMOD_CONTROL, wxID_HELP},
-        {WXK_F4, wxMOD_ALT, wxID_EXIT},
+        {'O', wxMOD_CONTROL, wxID_OPEN, false},
+        {'N', wxMOD_CONTROL, wxID_CLEAR, true},
+        {'S', wxMOD_CONTROL, MainFrame::ID_SAVE_IMAGE, true},
+        {'D', wxMOD_CONTROL, MainFrame::ID_SAVE_DATA, true},
+        {'E', wxMOD_CONTROL, MainFrame::ID_EXPORT_DATES, true},
+        {'I', wxMOD_CONTROL, MainFrame::ID_IMPORT, false},
+        {WXK_F1, wxMOD_CONTROL, wxID_HELP, false},
+        {WXK_F4, wxMOD_ALT, wxID_EXIT, false},
     };
+    test::PumpUntilIdle();  // the update-UI pass greys the database commands
     // The keys are pressed in a text field of the window, as in the chart's
     // scale fields: GTK's text entry binds Ctrl+F1 to its own help signal.
     wxTextCtrl* field = new wxTextCtrl(frame, wxID_ANY, "10");
@@ -293,6 +295,11 @@ TEST_F(MenuTest, AcceleratorKeysReachTheirCommands)
         SCOPED_TRACE(key.id);
         received.clear();
         sim.Char(key.code, key.modifiers);
+        if (key.needsDatabase) {
+            test::PumpUntilIdle(300);
+            EXPECT_TRUE(received.empty());
+            continue;
+        }
         EXPECT_TRUE(test::PumpUntil([&] { return !received.empty(); }, 3000));
         test::PumpUntilIdle(200);
         ASSERT_EQ(received.size(), 1u);
