@@ -76,15 +76,15 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id)
 
 void MainFrame::InitLocale()
 {
-    {
-        // A language the system has no locale for must not greet the user
-        // with an error box at every start: the program then simply runs in
-        // the locale it has.
-        wxLogNull quiet;
-        if (wxLocale::IsAvailable(wxLANGUAGE_DEFAULT))
-            Locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-    }
-    Platform::KeepNumbersInCLocale();
+    // The screen follows the user's language and regional settings (numbers
+    // and dates included); every number written to a file goes through the
+    // C-locale helpers and does not depend on them.
+    // A language the system has no locale for must not greet the user with an
+    // error box at every start: the program then simply runs in the locale it
+    // has.
+    wxLogNull quiet;
+    if (wxLocale::IsAvailable(wxLANGUAGE_DEFAULT))
+        Locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
 }
 
 void MainFrame::RestoreWindowSize()

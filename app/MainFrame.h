@@ -7,15 +7,25 @@
 #include "ViewOptions.h"
 #include "WorkerStatus.h"
 
+#include <wx/datetime.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class WorkerThread;
 class wxChildFocusEvent;
 class wxChoice;
 class wxDateEvent;
 class wxDatePickerCtrl;
 class wxFileHistory;
+class wxGenericProgressDialog;
 class wxMenu;
 class wxMenuBar;
 class wxNotificationMessage;
@@ -122,14 +132,62 @@ public:
 
     // ===== menus, import runs and progress, URL list (MainFrameMenus.cpp,
     // ===== MainFrameWorker.cpp, MainFrameUrlList.cpp)
-    // A new menu bar with the File, Tools, View and Help menus.
+    // A new menu bar with the File, Tools, View and Help menus; the File
+    // menu's builder also makes RecentFiles, loaded from the preferences.
     wxMenuBar* CreateMenuBar();
+    wxMenu* CreateFileMenu();
+    wxMenu* CreateToolsMenu();
+    wxMenu* CreateViewMenu();
+    wxMenu* CreateHelpMenu();
+
+    // "Import File...": closes the open database, asks for files and
+    // imports them on a worker thread.
+    void OnImport(wxCommandEvent& event);
+    // Starts a run with ImportFileList, SyncUrlList and DatabaseFolder as
+    // they stand; the caller has started the busy cursor.
+    void StartWorker();
     // Worker thread: stores the progress text and percentage.
     void SetWorkerStatus(wxString text, int percent) override;
     // Worker thread: the cancel flag, read under its lock alone.
     bool IsCancelRequested() override;
     // Worker thread: the end event, through the thread-safe event queue.
     void QueueWorkerEvent(wxThreadEvent* event) override;
+    // Refreshes the progress dialog from the shared state.
+    void OnTimer(wxTimerEvent& event);
+    // The worker's end event (-1): the run is over.
+    void OnWorkerEvent(wxThreadEvent& event);
+    // Queues the report of a finished run's result.
+    void OnIdle(wxIdleEvent& event);
+    // Reports a finished run's result text.
+    void OnMessage(wxCommandEvent& event);
+    // True from the start of a worker until it has sent its end event.
+    bool IsWorkerRunning();
+    // Cancels a running run, waits for its worker to end and removes the
+    // progress dialog; nothing when no run is going. Called before the
+    // window goes, since the worker holds a pointer to it.
+    void EndRunForClose();
+    bool Destroy() override;
+
+    // The URL list file in the database folder.
+    static constexpr const char* UrlListFileName = "BOM_URL_List.txt";
+    wxFileName UrlListFile() const;
+    // Appends the addresses of the file (one a line, blanks and tabs trimmed,
+    // empty lines skipped); a missing file adds nothing.
+    void ReadURLFile(wxFileName file, wxArrayString& list);
+    // Replaces the file with the addresses, one a line; on any failure the
+    // old file stays whole.
+    void WriteURLFile(wxFileName file, wxArrayString list);
+    void OnAddURL(wxCommandEvent& event);
+    void OnModifyURL(wxCommandEvent& event);
+    void OnSyncURL(wxCommandEvent& event);
+    void OnBOMSite(wxCommandEvent& event);
+    void OnBOMLatest(wxCommandEvent& event);
+    // The Bureau's web server and the two pages opened in the browser.
+    static const char* const BureauServer;
+    static const char* const BureauLatestPage;
+    // Width of the URL entry field: a Bureau file address in this window's
+    // font, at least 350 pixels.
+    int UrlFieldWidth();
 
     // ===== preferences and data exports (MainFramePrefs.cpp, MainFrameExport.cpp)
 
@@ -198,6 +256,23 @@ public:
     // ----- members: chart
 
     // ----- members: menus, import runs, URL list
+    // The progress dialog of the running run (null when none is shown), its
+    // refresh timer and the local time at which the run started.
+    wxGenericProgressDialog* ProgressDialog = nullptr;
+    wxTimer Timer{this, ID_TIMER};
+    wxDateTime WorkerStart;
+    // The report of a finished run is queued and not yet shown.
+    bool MessageQueued = false;
+    // The running worker, from its start until it has queued its end event;
+    // the worker clears it itself under RunMutex.
+    std::mutex RunMutex;
+    std::condition_variable RunEnded;
+    WorkerThread* RunningWorker = nullptr;
+    // Waits for a running worker when the window is deleted without Destroy().
+    struct RunGuard {
+        MainFrame* frame;
+        ~RunGuard() { frame->EndRunForClose(); }
+    } EndRunOnDelete{this};
 
     // ----- members: preferences and exports
 

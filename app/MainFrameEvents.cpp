@@ -33,6 +33,16 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_CHILD_FOCUS(MainFrame::OnChildFocus)
 
     // --- menus, import runs, URL list
+    EVT_MENU(MainFrame::ID_IMPORT, MainFrame::OnImport)
+    EVT_MENU(MainFrame::ID_BOM_SITE, MainFrame::OnBOMSite)
+    EVT_MENU(MainFrame::ID_BOM_LATEST, MainFrame::OnBOMLatest)
+    EVT_MENU(MainFrame::ID_ADD_URL, MainFrame::OnAddURL)
+    EVT_MENU(MainFrame::ID_MODIFY_URL, MainFrame::OnModifyURL)
+    EVT_MENU(MainFrame::ID_SYNC_URL, MainFrame::OnSyncURL)
+    EVT_TIMER(MainFrame::ID_TIMER, MainFrame::OnTimer)
+    EVT_THREAD(MainFrame::ID_WORKER, MainFrame::OnWorkerEvent)
+    EVT_MENU(MainFrame::ID_MESSAGE, MainFrame::OnMessage)
+    EVT_IDLE(MainFrame::OnIdle)
 
     // --- preferences and exports
 
