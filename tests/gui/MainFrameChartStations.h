@@ -9,6 +9,7 @@
 #include "WorkerThread.h"
 
 #include <gtest/gtest.h>
+#include <wx/event.h>
 #include <wx/filename.h>
 
 #include <functional>
