@@ -1,6 +1,7 @@
 // The main window opens and closes station databases made by the program's
 // own import of real Bureau files: station details, date pickers with their
 // ranges, recent files, enabling, and the failure paths.
+#include "CommandTestSupport.h"
 #include "GuiTestSupport.h"
 #include "MainFrame.h"
 #include "MainFrameChartStations.h"
@@ -15,6 +16,8 @@
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/filehistory.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -370,4 +373,36 @@ TEST_F(MainFrameDatabaseTest, ABadTimeIsReportedOnceAtLoadAndNotOnRedraw)
     for (int i = 0; i < 3; ++i)
         frame->Redraw();
     EXPECT_TRUE(capture.Errors().empty());
+}
+
+// As the user does it: Ctrl+O opens the chosen station, Ctrl+N closes it,
+// and the close command is greyed before and after.
+TEST_F(MainFrameDatabaseTest, ControlOOpensAndControlNClosesThroughTheKeyboard)
+{
+    ScriptedChooser chooser;
+    FileChooser::Set(&chooser);
+    chooser.answer = *canberra;
+    wxMenuItem* close = frame->GetMenuBar()->FindItem(wxID_CLEAR);
+    ASSERT_NE(close, nullptr);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(close->IsEnabled());
+
+    ASSERT_TRUE(test::FocusForKeys(frame->Min1Field));
+    test::StderrCapture errors;
+    wxUIActionSimulator sim;
+    sim.Char('O', wxMOD_CONTROL);
+    ASSERT_TRUE(test::PumpUntil([&] { return frame->State.DatabaseOpen; }));
+    EXPECT_EQ(frame->SiteNameField->GetValue(), "Canberra");
+    test::PumpUntilIdle();
+    EXPECT_TRUE(close->IsEnabled());
+    EXPECT_TRUE(frame->Min1Field->IsEnabled());
+
+    ASSERT_TRUE(test::FocusForKeys(frame->Min1Field));
+    sim.Char('N', wxMOD_CONTROL);
+    ASSERT_TRUE(test::PumpUntil([&] { return !frame->State.DatabaseOpen; }));
+    test::PumpUntilIdle();
+    EXPECT_FALSE(close->IsEnabled());
+    EXPECT_EQ(frame->SiteNameField->GetValue(), "");
+    const std::string err = errors.Text();
+    EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
