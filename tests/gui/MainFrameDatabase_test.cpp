@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/datectrl.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
@@ -405,4 +407,44 @@ TEST_F(MainFrameDatabaseTest, ControlOOpensAndControlNClosesThroughTheKeyboard)
     EXPECT_EQ(frame->SiteNameField->GetValue(), "");
     const std::string err = errors.Text();
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+}
+
+// A station that takes a while to load: the busy cursor shows and windows
+// still repaint meanwhile.
+TEST_F(MainFrameDatabaseTest, ALongOpenShowsTheBusyCursorAndWindowsStillRepaint)
+{
+    test::TempDir dir;
+    const wxString path = dir.File("two-years.zip");
+    std::vector<test::HandRecord> records;
+    wxDateTime t(1, wxDateTime::Jan, 2022, 0, 0, 0);
+    for (int i = 0; i < 2 * 365 * 48; ++i, t += wxTimeSpan::Minutes(30))
+        records.push_back({t.Format("%Y-%m-%d %H:%M:%S").utf8_string(),
+                           [i](WeatherRecord& r) { r.air_temp = int16_t(i % 400); }});
+    ASSERT_TRUE(test::WriteStation(path, records));
+
+    wxFrame* other = new wxFrame(nullptr, wxID_ANY, "another window", wxPoint(0, 0), wxSize(200, 100));
+    other->Show();
+    test::PumpUntilIdle();
+    int paints = 0;
+    bool busy = true;
+    other->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxPaintDC dc(other);
+        ++paints;
+        busy = busy && wxIsBusy();
+    });
+    // Opened from the event loop, as a command is.
+    int paintsDuringOpen = -1;
+    frame->CallAfter([&] {
+        other->Refresh();
+        paints = 0;
+        frame->FileOpen(path);
+        paintsDuringOpen = paints;
+    });
+    ASSERT_TRUE(test::PumpUntil([&] { return paintsDuringOpen >= 0; }, 20000));
+    EXPECT_TRUE(frame->State.DatabaseOpen);
+    EXPECT_GE(paintsDuringOpen, 1) << "the other window repainted while the station loaded";
+    EXPECT_TRUE(busy) << "under the busy cursor";
+    EXPECT_FALSE(wxIsBusy()) << "the busy cursor ends with the open";
+    other->Destroy();
+    test::PumpUntilIdle();
 }
