@@ -1,0 +1,314 @@
+// Exports of a date range of a station: the selection of the records, the
+// CSV and Bureau-layout JSON writers and the station zip written for export.
+#include "WeatherList.h"
+
+#include "CLocale.h"
+#include "ComLog.h"
+#include "DateHelpers.h"
+#include "Platform.h"
+#include "StationCsv.h"
+#include "WeatherListZip.h"
+#include "kywxFileCommon.h"
+#include "kywxJSON.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/wxcrt.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The program's title, named in the JSON export's header.
+const char* const kProgramTitle = "Nimbrel version 1.6";
+
+// Output is handed to the file in blocks of about this size.
+constexpr size_t kWriteBlock = 1 << 20;
+
+// A file written beside its target under a temporary name and renamed over
+// the target by Commit; dropped again when it is not committed.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const wxString& target) : m_target(target) {}
+    ~ReplacingFile() { Discard(); }
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // The temporary path, reserved in the target's folder ("" on failure).
+    const wxString& Reserve(const wxString& extension)
+    {
+        wxString folder = wxFileName(m_target).GetPath();
+        if (folder.empty())
+            folder = wxGetCwd();
+        m_temp = Platform::CreateUniqueFile(folder, extension);
+        m_folder = folder;
+        return m_temp;
+    }
+
+    // Opens the reserved file for writing.
+    bool Open()
+    {
+        if (Reserve("tmp").empty())
+            return false;
+        m_file = wxFopen(m_temp, "wb");
+        if (m_file)
+            Platform::KeepPermissions(m_target, m_file);
+        return m_file != nullptr;
+    }
+
+    bool Write(const std::string& bytes)
+    {
+        return m_file && fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+    }
+
+    // Flushes and closes the open file (when there is one), then renames
+    // the temporary file over the target.
+    bool Commit()
+    {
+        if (m_file) {
+            bool ok = Platform::SyncFile(m_file);
+            ok = fclose(m_file) == 0 && ok;
+            m_file = nullptr;
+            if (!ok)
+                return false;
+        }
+        if (m_temp.empty() || !Platform::ReplaceFileAtomically(m_temp, m_target))
+            return false;
+        m_temp.clear();
+        Platform::SyncFolder(m_folder);
+        return true;
+    }
+
+    void Discard()
+    {
+        if (m_file) {
+            fclose(m_file);
+            m_file = nullptr;
+        }
+        if (!m_temp.empty()) {
+            wxLogNull quiet;
+            wxRemoveFile(m_temp);
+            m_temp.clear();
+        }
+    }
+
+private:
+    wxString m_target;
+    wxString m_temp;
+    wxString m_folder;
+    FILE* m_file = nullptr;
+};
+
+// A Bureau time text without its "-", ":" and blanks (YYYYMMDDhhmmss).
+std::string CompactTime(const std::string& text)
+{
+    std::string out;
+    out.reserve(14);
+    for (char c : text)
+        if (c != '-' && c != ':' && c != ' ')
+            out += c;
+    return out;
+}
+
+constexpr int16_t kMissing = -9999;
+
+}  // namespace
+
+bool WeatherList::ExportList(const wxDateTime& start, const wxDateTime& end,
+                             WeatherList* out) const
+{
+    if (!out)
+        return false;
+    ComLog().LogMessage("Export list");
+    if (records.empty()) {
+        ComLog().LogError("Current database is empty.");
+        return false;
+    }
+    out->Clear();
+
+    const boost::posix_time::ptime from = WxDateTimeToPtime(start, false);
+    const boost::posix_time::ptime to = WxDateTimeToPtime(end, true);
+    if (from.is_special() || to.is_special()) {
+        ComLog().LogError("Error parsing specified dates.");
+        return false;
+    }
+
+    out->copyright = copyright;
+    out->wmo = wmo;
+    out->name = name;
+    out->history_product = history_product;
+    out->lat = lat;
+    out->lon = lon;
+    out->compass_points = compass_points;
+
+    for (const WeatherRecord& record : records) {
+        const boost::posix_time::ptime when = PtimeFromString(record.local_date_time);
+        if (when.is_special()) {
+            ComLog().LogError("Bad time string found " + wxString::FromUTF8(record.local_date_time));
+            return false;
+        }
+        if (when < from)
+            continue;
+        if (when > to)
+            break;
+        out->records.push_back(record);
+    }
+    return true;
+}
+
+bool WeatherList::SaveToCSV(wxString path) const
+{
+    if (records.empty())
+        return false;
+
+    ReplacingFile file(path);
+    if (!file.Open()) {
+        kyFileCommon::OpenFailedMessage(path);
+        return false;
+    }
+
+    std::string out;
+    out.reserve(kWriteBlock + 4096);
+    out += "\xEF\xBB\xBF";
+    out += (StationCsvHeader + "," + ObservationCsvHeader + ",AXFfirstline").utf8_string();
+    out += Platform::LineEnd;
+
+    const std::string station =
+        QuoteCsvField(history_product, false).utf8_string() + "," +
+        QuoteCsvField(wmo, false).utf8_string() + "," + QuoteCsvField(name, false).utf8_string() +
+        CFormat(",%6.4f,%6.4f,", lat, lon);
+    const StationCsv::CompassNames names = StationCsv::CompassNamesOf(compass_points);
+
+    bool ok = true;
+    for (const WeatherRecord& record : records) {
+        out += station;
+        StationCsv::AppendRecordLine(out, record, names);
+        if (out.size() >= kWriteBlock) {
+            ok = file.Write(out);
+            out.clear();
+            if (!ok)
+                break;
+        }
+    }
+    if (ok && !out.empty())
+        ok = file.Write(out);
+    if (!ok || !file.Commit()) {
+        kyFileCommon::FileWriteErrorMessage(path);
+        return false;
+    }
+    return true;
+}
+
+nlohmann::ordered_json WeatherList::RecordToJSON(const WeatherRecord& r, int sortOrder) const
+{
+    ordered_json e = ordered_json::object();
+    const auto tenths = [&e](const char* key, int16_t value) {
+        if (value != kMissing)
+            e[key] = value / 10.0;
+    };
+    const auto whole = [&e](const char* key, int16_t value) {
+        if (value != kMissing)
+            e[key] = static_cast<int>(value);
+    };
+    const auto text = [&e](const char* key, const std::string& value) {
+        if (!value.empty())
+            e[key] = value;
+    };
+    const auto compass = [&e, this](const char* key, int16_t index) {
+        if (index == kMissing)
+            return;
+        const size_t i = static_cast<size_t>(index);
+        if (index >= 0 && i < compass_points.size())
+            e[key] = compass_points[i].utf8_string();
+        else if (index >= 0 && index <= 16)
+            e[key] = CompassPointText[index];
+    };
+
+    e["sort_order"] = sortOrder;
+    e["wmo"] = wmo.utf8_string();
+    e["name"] = name.utf8_string();
+    e["history_product"] = history_product.utf8_string();
+    e["local_date_time_full"] = CompactTime(r.local_date_time);
+    e["aifstime_utc"] = CompactTime(r.utc_date_time);
+    e["lat"] = lat;
+    e["lon"] = lon;
+    tenths("apparent_t", r.apparent_t);
+    text("cloud", r.cloud);
+    whole("cloud_base_m", r.cloud_base_m);
+    whole("cloud_oktas", r.cloud_oktas);
+    text("cloud_type", r.cloud_type);
+    whole("cloud_type_id", r.cloud_type_id);
+    tenths("delta_t", r.delta_t);
+    whole("gust_kmh", r.gust_kmh);
+    whole("gust_kt", r.gust_kt);
+    tenths("air_temp", r.air_temp);
+    tenths("dewpt", r.dewpt);
+    e["press"] = r.press / 10.0;
+    e["press_msl"] = r.press_msl / 10.0;
+    e["press_qnh"] = r.press_qnh / 10.0;
+    text("press_tend", r.press_tend);
+    if (r.rain_trace != kMissing)
+        e["rain_trace"] = CFormat("%3.1f", r.rain_trace / 10.0);
+    whole("rel_hum", r.rel_hum);
+    text("sea_state", r.sea_state);
+    compass("swell_dir_worded", r.swell_dir);
+    tenths("swell_height", r.swell_height);
+    whole("swell_period", r.swell_period);
+    if (r.vis_km != kMissing)
+        e["vis_km"] = CFormat("%i", static_cast<int>(r.vis_km));
+    text("weather", r.weather);
+    compass("wind_dir", r.wind_dir);
+    whole("wind_spd_kmh", r.wind_spd_kmh);
+    whole("wind_spd_kt", r.wind_spd_kt);
+    return e;
+}
+
+bool WeatherList::SaveToJSON(wxString path) const
+{
+    if (records.empty() || path.empty())
+        return false;
+    ComLog().LogMessage("Save to JSON: " + path);
+
+    ordered_json observations = ordered_json::object();
+    observations["notice"] = ordered_json::object({{"copyright", copyright.utf8_string()}});
+    ordered_json header = ordered_json::object();
+    header["refresh_message"] = std::string("File created by ") + kProgramTitle;
+    header["ID"] = history_product.utf8_string();
+    header["name"] = name.utf8_string();
+    observations["header"] = std::move(header);
+    ordered_json data = ordered_json::array();
+    int sortOrder = 0;
+    for (const WeatherRecord& record : records)
+        data.push_back(RecordToJSON(record, sortOrder++));
+    observations["data"] = std::move(data);
+    ordered_json root = ordered_json::object();
+    root["observations"] = std::move(observations);
+
+    // The file helper writes beside the target and renames over it.
+    if (!kyJSON::SaveJSONToFile(wxFileName(path), root)) {
+        ComLog().LogError("Failed to save JSON output file.");
+        return false;
+    }
+    return true;
+}
+
+bool WeatherList::ExportToZip(wxString path) const
+{
+    if (records.empty())
+        return false;
+    ComLog().LogMessage("Save to wxZip: " + path);
+    ReplacingFile file(path);
+    const wxString temp = file.Reserve("zip");
+    if (temp.empty()) {
+        kyFileCommon::OpenFailedMessage(path);
+        return false;
+    }
+    if (!WriteStationZip(*this, temp, true) || !file.Commit()) {
+        file.Discard();
+        kyFileCommon::FileWriteErrorMessage(path);
+        return false;
+    }
+    return true;
+}
