@@ -6,17 +6,15 @@
 #include "ComLog.h"
 #include "DateHelpers.h"
 #include "Platform.h"
+#include "ReplacingFile.h"
 #include "StationCsv.h"
 #include "WeatherListZip.h"
 #include "kywxFileCommon.h"
 #include "kywxJSON.h"
 
-#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/wxcrt.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -26,80 +24,6 @@ const char* const kProgramTitle = "Nimbrel version 1.6";
 
 // Output is handed to the file in blocks of about this size.
 constexpr size_t kWriteBlock = 1 << 20;
-
-// A file written beside its target under a temporary name and renamed over
-// the target by Commit; dropped again when it is not committed.
-class ReplacingFile {
-public:
-    explicit ReplacingFile(const wxString& target) : m_target(target) {}
-    ~ReplacingFile() { Discard(); }
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-    // The temporary path, reserved in the target's folder ("" on failure).
-    const wxString& Reserve(const wxString& extension)
-    {
-        wxString folder = wxFileName(m_target).GetPath();
-        if (folder.empty())
-            folder = wxGetCwd();
-        m_temp = Platform::CreateUniqueFile(folder, extension);
-        m_folder = folder;
-        return m_temp;
-    }
-
-    // Opens the reserved file for writing.
-    bool Open()
-    {
-        if (Reserve("tmp").empty())
-            return false;
-        m_file = wxFopen(m_temp, "wb");
-        if (m_file)
-            Platform::KeepPermissions(m_target, m_file);
-        return m_file != nullptr;
-    }
-
-    bool Write(const std::string& bytes)
-    {
-        return m_file && fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
-    }
-
-    // Flushes and closes the open file (when there is one), then renames
-    // the temporary file over the target.
-    bool Commit()
-    {
-        if (m_file) {
-            bool ok = Platform::SyncFile(m_file);
-            ok = fclose(m_file) == 0 && ok;
-            m_file = nullptr;
-            if (!ok)
-                return false;
-        }
-        if (m_temp.empty() || !Platform::ReplaceFileAtomically(m_temp, m_target))
-            return false;
-        m_temp.clear();
-        Platform::SyncFolder(m_folder);
-        return true;
-    }
-
-    void Discard()
-    {
-        if (m_file) {
-            fclose(m_file);
-            m_file = nullptr;
-        }
-        if (!m_temp.empty()) {
-            wxLogNull quiet;
-            wxRemoveFile(m_temp);
-            m_temp.clear();
-        }
-    }
-
-private:
-    wxString m_target;
-    wxString m_temp;
-    wxString m_folder;
-    FILE* m_file = nullptr;
-};
 
 // A Bureau time text without its "-", ":" and blanks (YYYYMMDDhhmmss).
 std::string CompactTime(const std::string& text)
