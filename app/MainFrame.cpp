@@ -28,6 +28,8 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     RestoreWindowSize();
 
     // --- construction: preferences and default scale
+    DatabaseFolder = Platform::AppDocumentsFolder();
+    LoadPreferences();
 
     // --- construction: empty display
 

@@ -14,6 +14,9 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     // --- menus, import runs, URL list
 
     // --- preferences and exports
+    EVT_CLOSE(MainFrame::OnClose)
+    EVT_MENU(wxID_EXIT, MainFrame::OnQuit)
+    EVT_MENU(MainFrame::ID_SAVE_PREFS, MainFrame::OnSavePrefs)
 
     // --- view options, images, help, about, updates, folders
 

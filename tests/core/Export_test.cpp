@@ -491,7 +491,8 @@ TEST(ExportFailures, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
         const std::string old = "the file that was there before\r\n";
         ASSERT_TRUE(test::WriteBytes(path, old));
         // Program-log lines stay small; the export cannot reach half its size.
-        wxRemoveFile(Platform::UserDataFolder() + "/Nimbrel.log");
+        if (wxFileExists(Platform::UserDataFolder() + "/Nimbrel.log"))
+            wxRemoveFile(Platform::UserDataFolder() + "/Nimbrel.log");
 
         test::LogCapture log;
         bool written;
