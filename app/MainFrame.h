@@ -104,6 +104,14 @@ public:
     // Loads View.BackImage from View.BackFilename; a file that is no image
     // gives a single-colour background.
     void LoadBackgroundImage();
+    // The open database's name with the parameters (when wanted) and the
+    // displayed dates, made a valid file name, without extension.
+    wxString DefaultOutputName(bool withParameters) const;
+    void OnSaveData(wxCommandEvent& event);
+    // Writes local time and the two parameters over the displayed dates as
+    // CSV; reports its own failures and returns false on any of them.
+    bool SaveDisplayedData(const wxString& path);
+    void OnExportDates(wxCommandEvent& event);
 
     // ===== view options, chart images, help, about, updates, notifications,
     // ===== folders (MainFrameOptions.cpp, MainFrameHelp.cpp)

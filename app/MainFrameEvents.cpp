@@ -17,6 +17,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_CLOSE(MainFrame::OnClose)
     EVT_MENU(wxID_EXIT, MainFrame::OnQuit)
     EVT_MENU(MainFrame::ID_SAVE_PREFS, MainFrame::OnSavePrefs)
+    EVT_MENU(MainFrame::ID_SAVE_DATA, MainFrame::OnSaveData)
+    EVT_MENU(MainFrame::ID_EXPORT_DATES, MainFrame::OnExportDates)
 
     // --- view options, images, help, about, updates, folders
 
