@@ -38,6 +38,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     // --- construction: preferences and default scale
     DatabaseFolder = Platform::AppDocumentsFolder();
     LoadPreferences();
+    DefaultScale();
 
     // --- construction: empty display
     CloseDatabase();

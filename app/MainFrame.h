@@ -202,6 +202,10 @@ public:
     void OnClose(wxCloseEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnSavePrefs(wxCommandEvent& event);
+    void OnLoadPrefs(wxCommandEvent& event);
+    void OnDefFonts(wxCommandEvent& event);
+    void OnDefColours(wxCommandEvent& event);
+    void OnDefScale(wxCommandEvent& event);
     // Tells the user that the settings could not be saved.
     void PreferencesWarning(const wxString& text);
     // Loads View.BackImage from View.BackFilename; a file that is no image

@@ -320,3 +320,36 @@ void MainFrame::OnSavePrefs(wxCommandEvent& WXUNUSED(event))
     wxLogStatus(this, "Saved Preferences");
     ComLog().LogMessage("Saved Preferences");
 }
+
+void MainFrame::OnLoadPrefs(wxCommandEvent& WXUNUSED(event))
+{
+    wxLogStatus(this, wxEmptyString);
+    if (!LoadPreferences()) {
+        ComLog().LogMessage("Saved Preferences not found!");
+        return;
+    }
+    DefaultScale();
+    Redraw();
+    wxLogStatus(this, "Loaded Preferences");
+}
+
+void MainFrame::OnDefFonts(wxCommandEvent& WXUNUSED(event))
+{
+    wxLogStatus(this, wxEmptyString);
+    DefaultFonts();
+    Redraw();
+}
+
+void MainFrame::OnDefColours(wxCommandEvent& WXUNUSED(event))
+{
+    wxLogStatus(this, wxEmptyString);
+    DefaultColours();
+    Redraw();
+}
+
+void MainFrame::OnDefScale(wxCommandEvent& WXUNUSED(event))
+{
+    wxLogStatus(this, wxEmptyString);
+    DefaultScale();
+    Redraw();
+}

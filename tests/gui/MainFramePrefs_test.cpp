@@ -1,5 +1,6 @@
 // The preferences file: a round trip through closing the window, damaged
 // files, numbers in the C locale, the save command and failed saves.
+#include "CommandTestSupport.h"
 #include "GuiTestSupport.h"
 #include "MainApp.h"
 #include "MainFrame.h"
@@ -144,7 +145,7 @@ TEST_F(MainFramePrefs, EverySettingComesBackAfterClosingTheWindow)
     v.ChartTitle = "Not stored";
     frame->State.Parameter1 = 12;
     frame->State.Parameter2 = 5;
-    frame->SetSize(1111, 777);
+    frame->SetSize(1211, 877);
     if (frame->RecentFiles) {
         frame->RecentFiles->AddFileToHistory(dir.File("Nimbrel-94926-Canberra.zip"));
         frame->RecentFiles->AddFileToHistory(dir.File("Nimbrel-94768-Sydney.zip"));
@@ -167,7 +168,7 @@ TEST_F(MainFramePrefs, EverySettingComesBackAfterClosingTheWindow)
         EXPECT_NE(IniValue(ini, key), "<absent>") << key;
     EXPECT_EQ(IniValue(ini, "FHTITLE"), "3.25");
     EXPECT_EQ(IniValue(ini, "DATA1"), "16744448");  // 0 + 256 × 128 + 65536 × 255
-    EXPECT_EQ(IniValue(ini, "LAST_X"), "1111");
+    EXPECT_EQ(IniValue(ini, "LAST_X"), "1211");
     EXPECT_EQ(IniValue(ini, "MAX"), "0");
     EXPECT_EQ(ini.find("Not stored"), std::string::npos);
 
@@ -175,12 +176,20 @@ TEST_F(MainFramePrefs, EverySettingComesBackAfterClosingTheWindow)
     const ViewOptions& w = next->View;
     EXPECT_EQ(w.LastPath, lastPath);
     EXPECT_EQ(next->DatabaseFolder, database);
-    EXPECT_EQ(w.TitleFont, before.TitleFont);
-    EXPECT_EQ(w.InfoFont, before.InfoFont);
-    EXPECT_EQ(w.AxesFont, before.AxesFont);
-    EXPECT_EQ(w.DatesFont, before.DatesFont);
-    EXPECT_EQ(w.LegendFont, before.LegendFont);
-    EXPECT_EQ(w.WeatherFont, before.WeatherFont);
+    // The pixel height of a chart font follows the chart's size and its
+    // factor; face, weight and style are the stored choice.
+    const auto sameFont = [](const wxFont& a, const wxFont& b, const char* which) {
+        ASSERT_TRUE(a.IsOk()) << which;
+        EXPECT_EQ(a.GetFaceName(), b.GetFaceName()) << which;
+        EXPECT_EQ(a.GetWeight(), b.GetWeight()) << which;
+        EXPECT_EQ(a.GetStyle(), b.GetStyle()) << which;
+    };
+    sameFont(w.TitleFont, before.TitleFont, "title");
+    sameFont(w.InfoFont, before.InfoFont, "info");
+    sameFont(w.AxesFont, before.AxesFont, "axes");
+    sameFont(w.DatesFont, before.DatesFont, "dates");
+    sameFont(w.LegendFont, before.LegendFont, "legend");
+    sameFont(w.WeatherFont, before.WeatherFont, "weather");
     EXPECT_DOUBLE_EQ(w.TitleHeight, 3.25);
     EXPECT_DOUBLE_EQ(w.InfoHeight, 1.75);
     EXPECT_DOUBLE_EQ(w.AxesHeight, 0.8);
@@ -208,7 +217,7 @@ TEST_F(MainFramePrefs, EverySettingComesBackAfterClosingTheWindow)
     EXPECT_EQ(w.ChartTitle, "Weather Chart");
     EXPECT_EQ(next->State.Parameter1, 12);
     EXPECT_EQ(next->State.Parameter2, 5);
-    EXPECT_EQ(next->GetSize(), wxSize(1111, 777));
+    EXPECT_EQ(next->GetSize(), wxSize(1211, 877));
     EXPECT_FALSE(next->Maximised);
     if (next->RecentFiles) {
         ASSERT_EQ(next->RecentFiles->GetCount(), 2u);
@@ -468,7 +477,7 @@ TEST_F(MainFramePrefs, CloseWithAFailedSaveWarnsOnceAndStillCloses)
 TEST_F(MainFramePrefs, CloseBoxSavesTheWindowSize)
 {
     MainFrame* frame = Make();
-    frame->SetSize(990, 660);
+    frame->SetSize(1190, 870);  // above the size fitted to the controls
     frame->Show();
     ASSERT_TRUE(test::PumpUntil([&] { return frame->IsShownOnScreen(); }));
     test::PumpUntilIdle();
@@ -482,8 +491,108 @@ TEST_F(MainFramePrefs, CloseBoxSavesTheWindowSize)
     ASSERT_TRUE(test::PumpUntil([&] { return m_frame.get() == nullptr; }));
 
     const std::string ini = test::ReadBytes(IniPath());
-    EXPECT_EQ(IniValue(ini, "LAST_X"), "990");
-    EXPECT_EQ(IniValue(ini, "LAST_Y"), "660");
+    EXPECT_EQ(IniValue(ini, "LAST_X"), "1190");
+    EXPECT_EQ(IniValue(ini, "LAST_Y"), "870");
     EXPECT_NE(test::ReadBytes(LogPath()).find("Nimbrel version 1.6- END PROGRAM"),
               std::string::npos);
+}
+
+TEST_F(MainFramePrefs, LoadCommandWithoutAFileChangesNothingAndShowsNothing)
+{
+    MainFrame* frame = Make();
+    frame->View.TitleHeight = 4.5;
+    frame->StatusBar->SetStatusText("earlier text", 0);
+    test::LogCapture capture;
+    Command(frame, MainFrame::ID_LOAD_PREFS);
+    EXPECT_DOUBLE_EQ(frame->View.TitleHeight, 4.5);
+    EXPECT_TRUE(capture.Errors().empty());
+    EXPECT_NE(test::ReadBytes(LogPath()).find(",\"Saved Preferences not found!\"\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(wxFileExists(IniPath()));
+}
+
+TEST_F(MainFramePrefs, LoadCommandReadsTheFileAndResetsTheScales)
+{
+    MainFrame* frame = Make();
+    frame->State.Min1 = -50;
+    frame->State.Max2 = 5000;
+    frame->State.ScaleEdited = true;
+    WriteIni("[Font]\nFHTITLE=3.5\n[Option]\nParameter1=1\nParameter2=3\n");
+    const std::string before = test::ReadBytes(IniPath());
+    Command(frame, MainFrame::ID_LOAD_PREFS);
+    EXPECT_EQ(frame->StatusBar->GetStatusText(0), "Loaded Preferences");
+    EXPECT_DOUBLE_EQ(frame->View.TitleHeight, 3.5);
+    EXPECT_EQ(frame->State.Parameter2, 3);
+    // Two temperatures share one default scale.
+    EXPECT_DOUBLE_EQ(frame->State.Min1, frame->State.Min2);
+    EXPECT_DOUBLE_EQ(frame->State.Max1, frame->State.Max2);
+    EXPECT_FALSE(frame->State.ScaleEdited);
+    EXPECT_EQ(test::ReadBytes(IniPath()), before) << "loading writes nothing";
+}
+
+TEST_F(MainFramePrefs, DefaultCommandsResetTheirPartOnly)
+{
+    test::TempDir dir;
+    MainFrame* frame = Make();
+    ViewOptions& v = frame->View;
+    v.TitleHeight = 7;
+    v.WeatherHeight = 3;
+    v.Data1Colour = wxColour(1, 1, 1);
+    v.GridColour = wxColour(2, 2, 2);
+    v.BackColour = wxColour(3, 3, 3);
+    v.BackType = 2;
+    v.BackFilename = dir.File("picture.png");
+    v.LineWidthData = 6;
+
+    Command(frame, MainFrame::ID_DEF_COLOURS);
+    EXPECT_EQ(v.Data1Colour, wxColour(255, 0, 0));
+    EXPECT_EQ(v.Data2Colour, wxColour(0, 0, 255));
+    EXPECT_EQ(v.GridColour, wxColour(128, 128, 128));
+    EXPECT_EQ(v.BackColour, wxColour(255, 255, 255));
+    EXPECT_EQ(v.BackType, 0);
+    EXPECT_EQ(v.BackFilename, dir.File("picture.png")) << "the picture's name stays";
+    EXPECT_DOUBLE_EQ(v.TitleHeight, 7) << "fonts untouched";
+
+    Command(frame, MainFrame::ID_DEF_FONTS);
+    EXPECT_DOUBLE_EQ(v.TitleHeight, 2.5);
+    EXPECT_DOUBLE_EQ(v.WeatherHeight, 0.9);
+    EXPECT_EQ(v.TitleFont.GetFaceName(), "Arial");
+    EXPECT_EQ(v.TitleFont.GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(v.LineWidthData, 6);
+
+    frame->State.Parameter1 = 1;
+    frame->State.Parameter2 = 20;
+    frame->State.Min1 = 33;
+    frame->State.ScaleEdited = true;
+    Command(frame, MainFrame::ID_DEF_SCALE);
+    EXPECT_FALSE(frame->State.ScaleEdited);
+    EXPECT_DOUBLE_EQ(frame->State.Min1, 0);
+    EXPECT_DOUBLE_EQ(frame->State.Max1, 40);
+    EXPECT_NE(frame->State.Max2, frame->State.Max1) << "rain keeps its own scale";
+
+    EXPECT_FALSE(wxFileExists(IniPath())) << "none of them writes the file";
+}
+
+// The View menu as the user works it: Alt+V opens it, Down moves past
+// "Preferences..." to "Save Preferences", Return picks it.
+TEST_F(MainFramePrefs, SavePreferencesPickedFromTheViewMenu)
+{
+    MainFrame* frame = Make();
+    frame->View.Data2Colour = wxColour(0, 0, 200);
+    frame->Show();
+    ASSERT_TRUE(test::PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    ASSERT_TRUE(test::FocusForKeys(frame));
+    test::StderrCapture errors;
+    wxUIActionSimulator sim;
+    sim.Char('V', wxMOD_ALT);
+    test::PumpUntilIdle(500);
+    sim.Char(WXK_DOWN);
+    test::PumpUntilIdle(200);
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(test::PumpUntil([&] { return wxFileExists(IniPath()); }, 3000));
+    test::PumpUntilIdle(200);
+    EXPECT_EQ(IniValue(test::ReadBytes(IniPath()), "DATA2"), "13107200");
+    EXPECT_EQ(frame->StatusBar->GetStatusText(0), "Saved Preferences");
+    const std::string err = errors.Text();
+    EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
