@@ -38,6 +38,18 @@ std::string CompactTime(const std::string& text)
 
 constexpr int16_t kMissing = -9999;
 
+// Appends text with each line break written as CR LF and followed by indent.
+void AppendWithCrLf(std::string& out, const std::string& text, const std::string& indent)
+{
+    size_t from = 0;
+    for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
+        out.append(text, from, nl - from);
+        out += "\r\n";
+        out += indent;
+    }
+    out.append(text, from, std::string::npos);
+}
+
 }  // namespace
 
 bool WeatherList::ExportList(const wxDateTime& start, const wxDateTime& end,
@@ -128,36 +140,44 @@ bool WeatherList::SaveToCSV(wxString path) const
 nlohmann::ordered_json WeatherList::RecordToJSON(const WeatherRecord& r, int sortOrder) const
 {
     ordered_json e = ordered_json::object();
-    const auto tenths = [&e](const char* key, int16_t value) {
-        if (value != kMissing)
-            e[key] = value / 10.0;
+    // Each key is added once, in the table's order: appended without the
+    // object's search for an existing key.
+    auto& members = static_cast<ordered_json::object_t::Container&>(
+        e.get_ref<ordered_json::object_t&>());
+    members.reserve(34);
+    const auto add = [&members](const char* key, ordered_json value) {
+        members.emplace_back(key, std::move(value));
     };
-    const auto whole = [&e](const char* key, int16_t value) {
+    const auto tenths = [&add](const char* key, int16_t value) {
         if (value != kMissing)
-            e[key] = static_cast<int>(value);
+            add(key, value / 10.0);
     };
-    const auto text = [&e](const char* key, const std::string& value) {
+    const auto whole = [&add](const char* key, int16_t value) {
+        if (value != kMissing)
+            add(key, static_cast<int>(value));
+    };
+    const auto text = [&add](const char* key, const std::string& value) {
         if (!value.empty())
-            e[key] = value;
+            add(key, value);
     };
-    const auto compass = [&e, this](const char* key, int16_t index) {
-        if (index == kMissing)
+    const auto compass = [&add, this](const char* key, int16_t index) {
+        if (index == kMissing || index < 0)
             return;
         const size_t i = static_cast<size_t>(index);
-        if (index >= 0 && i < compass_points.size())
-            e[key] = compass_points[i].utf8_string();
-        else if (index >= 0 && index <= 16)
-            e[key] = CompassPointText[index];
+        if (i < compass_points.size())
+            add(key, compass_points[i].utf8_string());
+        else if (i <= 16)
+            add(key, CompassPointText[i]);
     };
 
-    e["sort_order"] = sortOrder;
-    e["wmo"] = wmo.utf8_string();
-    e["name"] = name.utf8_string();
-    e["history_product"] = history_product.utf8_string();
-    e["local_date_time_full"] = CompactTime(r.local_date_time);
-    e["aifstime_utc"] = CompactTime(r.utc_date_time);
-    e["lat"] = lat;
-    e["lon"] = lon;
+    add("sort_order", sortOrder);
+    add("wmo", wmo.utf8_string());
+    add("name", name.utf8_string());
+    add("history_product", history_product.utf8_string());
+    add("local_date_time_full", CompactTime(r.local_date_time));
+    add("aifstime_utc", CompactTime(r.utc_date_time));
+    add("lat", lat);
+    add("lon", lon);
     tenths("apparent_t", r.apparent_t);
     text("cloud", r.cloud);
     whole("cloud_base_m", r.cloud_base_m);
@@ -169,19 +189,19 @@ nlohmann::ordered_json WeatherList::RecordToJSON(const WeatherRecord& r, int sor
     whole("gust_kt", r.gust_kt);
     tenths("air_temp", r.air_temp);
     tenths("dewpt", r.dewpt);
-    e["press"] = r.press / 10.0;
-    e["press_msl"] = r.press_msl / 10.0;
-    e["press_qnh"] = r.press_qnh / 10.0;
+    add("press", r.press / 10.0);
+    add("press_msl", r.press_msl / 10.0);
+    add("press_qnh", r.press_qnh / 10.0);
     text("press_tend", r.press_tend);
     if (r.rain_trace != kMissing)
-        e["rain_trace"] = CFormat("%3.1f", r.rain_trace / 10.0);
+        add("rain_trace", CFormat("%3.1f", r.rain_trace / 10.0));
     whole("rel_hum", r.rel_hum);
     text("sea_state", r.sea_state);
     compass("swell_dir_worded", r.swell_dir);
     tenths("swell_height", r.swell_height);
     whole("swell_period", r.swell_period);
     if (r.vis_km != kMissing)
-        e["vis_km"] = CFormat("%i", static_cast<int>(r.vis_km));
+        add("vis_km", CFormat("%i", static_cast<int>(r.vis_km)));
     text("weather", r.weather);
     compass("wind_dir", r.wind_dir);
     whole("wind_spd_kmh", r.wind_spd_kmh);
@@ -195,6 +215,10 @@ bool WeatherList::SaveToJSON(wxString path) const
         return false;
     ComLog().LogMessage("Save to JSON: " + path);
 
+    // The document is the one the JSON file helper would write for
+    // {"observations": {"notice", "header", "data"}} with an indent of 3,
+    // CR LF line ends and a byte-order mark; it is written element by element,
+    // so that ten years of records never stand in memory as one JSON tree.
     ordered_json observations = ordered_json::object();
     observations["notice"] = ordered_json::object({{"copyright", copyright.utf8_string()}});
     ordered_json header = ordered_json::object();
@@ -202,16 +226,62 @@ bool WeatherList::SaveToJSON(wxString path) const
     header["ID"] = history_product.utf8_string();
     header["name"] = name.utf8_string();
     observations["header"] = std::move(header);
-    ordered_json data = ordered_json::array();
-    int sortOrder = 0;
-    for (const WeatherRecord& record : records)
-        data.push_back(RecordToJSON(record, sortOrder++));
-    observations["data"] = std::move(data);
+    observations["data"] = ordered_json::array();
     ordered_json root = ordered_json::object();
     root["observations"] = std::move(observations);
 
-    // The file helper writes beside the target and renames over it.
-    if (!kyJSON::SaveJSONToFile(wxFileName(path), root)) {
+    std::string skeleton;
+    try {
+        skeleton = root.dump(3);
+    } catch (const std::exception&) {
+        ComLog().LogError("Failed to save JSON output file.");
+        return false;
+    }
+    // The empty array, "[]", is where the elements go.
+    const size_t hole = skeleton.rfind("[]");
+
+    ReplacingFile file(path);
+    if (hole == std::string::npos || !file.Open()) {
+        kyFileCommon::OpenFailedMessage(path);
+        ComLog().LogError("Failed to save JSON output file.");
+        return false;
+    }
+
+    std::string out;
+    out.reserve(kWriteBlock + 8192);
+    out += "\xEF\xBB\xBF";
+    AppendWithCrLf(out, skeleton.substr(0, hole + 1), "");
+    // An element sits at the fourth level: its lines are indented by 9.
+    const std::string indent(9, ' ');
+    bool ok = true;
+    int sortOrder = 0;
+    for (const WeatherRecord& record : records) {
+        std::string element;
+        try {
+            element = RecordToJSON(record, sortOrder).dump(3);
+        } catch (const std::exception&) {
+            ok = false;  // text the JSON library cannot write
+            break;
+        }
+        out += sortOrder == 0 ? "\r\n" : ",\r\n";
+        out += indent;
+        AppendWithCrLf(out, element, indent);
+        ++sortOrder;
+        if (out.size() >= kWriteBlock) {
+            ok = file.Write(out);
+            out.clear();
+            if (!ok)
+                break;
+        }
+    }
+    if (ok) {
+        out += "\r\n";
+        out += std::string(6, ' ');
+        AppendWithCrLf(out, skeleton.substr(hole + 1), "");
+        ok = file.Write(out);
+    }
+    if (!ok || !file.Commit()) {
+        kyFileCommon::FileWriteErrorMessage(path);
         ComLog().LogError("Failed to save JSON output file.");
         return false;
     }

@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "TestSupport.h"
 #include "WeatherList.h"
+#include "kywxJSON.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -551,4 +552,33 @@ TEST(ExportFailures, ReadOnlyFolderKeepsTheOldFile)
         EXPECT_FALSE(log.Errors().empty());
         EXPECT_EQ(test::ReadBytes(path), "old");
     }
+}
+
+// The export is written element by element; it must be the very document that
+// the JSON file helper writes for the whole tree.
+TEST(ExportFiles, JsonOfCanberraIsTheWholeTreeAsTheFileHelperWritesIt)
+{
+    WeatherList db;
+    BuildCanberra(db);
+    test::TempDir dir;
+    ASSERT_TRUE(db.SaveToJSON(dir.File("streamed.json")));
+
+    ordered_json data = ordered_json::array();
+    int order = 0;
+    for (const WeatherRecord& r : db.records)
+        data.push_back(db.RecordToJSON(r, order++));
+    ordered_json observations = ordered_json::object();
+    observations["notice"] = {{"copyright", db.copyright.utf8_string()}};
+    observations["header"] = ordered_json::object();
+    observations["header"]["refresh_message"] = "File created by Nimbrel version 1.6";
+    observations["header"]["ID"] = db.history_product.utf8_string();
+    observations["header"]["name"] = db.name.utf8_string();
+    observations["data"] = std::move(data);
+    ordered_json root;
+    root["observations"] = std::move(observations);
+    ASSERT_TRUE(kyJSON::SaveJSONToFile(wxFileName(dir.File("tree.json")), root));
+
+    const std::string streamed = test::ReadBytes(dir.File("streamed.json"));
+    ASSERT_GT(streamed.size(), 100000u);
+    EXPECT_TRUE(streamed == test::ReadBytes(dir.File("tree.json")));
 }
