@@ -65,7 +65,7 @@ void ReadFactor(wxFileConfig& config, const wxString& key, double& factor, doubl
     config.Read(key, &value, fallback);
     if (!std::isfinite(value) || value <= 0.0)
         value = fallback;
-    factor = std::min(value, 20.0);
+    factor = std::min(value, ViewOptions::MaxFontHeight);
     if (!(factor > 0.0))
         factor = 1.0;
 }
@@ -88,6 +88,9 @@ wxString NativeDescription(const wxFont& font)
 // really holds what was written.
 bool FlushToDisk(wxFileConfig& config)
 {
+    // The toolkit's own flush (at the latest when the object is deleted)
+    // would write the file again without making sure it reached the disk.
+    config.DisableAutoSave();
     wxMemoryOutputStream text;
     if (!config.Save(text))
         return false;
@@ -172,7 +175,8 @@ bool MainFrame::LoadPreferences()
     ReadColour(*config, "Colours/DATA1", View.Data1Colour);
     ReadColour(*config, "Colours/DATA2", View.Data2Colour);
     View.LineWidthData =
-        static_cast<int>(ReadClamped(*config, "Colours/Line-Width-Data", View.LineWidthData, 1, 10));
+        static_cast<int>(ReadClamped(*config, "Colours/Line-Width-Data", View.LineWidthData,
+                                      ViewOptions::MinLineWidth, ViewOptions::MaxLineWidth));
 
     ReadColour(*config, "Background/Back-Top", View.BackTopColour);
     ReadColour(*config, "Background/Back-Bottom", View.BackBottomColour);

@@ -596,3 +596,27 @@ TEST_F(MainFramePrefs, SavePreferencesPickedFromTheViewMenu)
     const std::string err = errors.Text();
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
+
+TEST_F(MainFramePrefs, MaximisedAtCloseKeepsTheNormalSize)
+{
+    {
+        // Maximising needs a window manager; a bare X server has none.
+        wxFrame probe(nullptr, wxID_ANY, "probe");
+        probe.Show();
+        probe.Maximize();
+        const bool canMaximise = test::PumpUntil([&] { return probe.IsMaximized(); }, 1000);
+        probe.Hide();
+        if (!canMaximise)
+            GTEST_SKIP() << "no window manager to maximise windows";
+    }
+    WriteIni("[INIT]\nLAST_X=1100\nLAST_Y=800\n");
+    MainFrame* frame = Make();
+    frame->Show();
+    frame->Maximize();
+    ASSERT_TRUE(test::PumpUntil([&] { return frame->IsMaximized(); }));
+    CloseAndWait(m_frame);
+    const std::string ini = test::ReadBytes(IniPath());
+    EXPECT_EQ(IniValue(ini, "MAX"), "1");
+    EXPECT_EQ(IniValue(ini, "LAST_X"), "1100");
+    EXPECT_EQ(IniValue(ini, "LAST_Y"), "800");
+}
