@@ -20,11 +20,18 @@
 #include <mutex>
 
 class WorkerThread;
+class wxChildFocusEvent;
+class wxChoice;
+class wxDateEvent;
+class wxDatePickerCtrl;
 class wxFileHistory;
 class wxGenericProgressDialog;
 class wxMenu;
 class wxMenuBar;
 class wxNotificationMessage;
+class wxPanel;
+class wxStaticText;
+class wxTextCtrl;
 
 class MainFrame : public wxFrame, public WorkerHost {
 public:
@@ -82,8 +89,46 @@ public:
     void OnShow(wxShowEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
+    void OnRedraw(wxCommandEvent& event);
+    void OnUpdateMenus(wxUpdateUIEvent& event);
+    void OnUpdateControls(wxUpdateUIEvent& event);
+    void OnFileOpen(wxCommandEvent& event);
+    void OnFileClose(wxCommandEvent& event);
+    void OnRecent(wxCommandEvent& event);
+    void OnDelRecent(wxCommandEvent& event);
+    // Closes what is open and opens the station database at path.
+    void FileOpen(const wxString& path);
+    // Empties the database, the station details and the display.
+    void CloseDatabase();
+    // Copies every bound control into its member; a control that holds no
+    // valid value keeps its member as it was, the others still transfer.
+    void TransferControlsToMembers();
 
-    // ===== chart drawing and chart controls (MainFrameChart*.cpp)
+    // ===== chart drawing and chart controls (MainFrameChart*.cpp,
+    // ===== MainFrameDefaults.cpp)
+    // Rebuilds the whole chart and repaints.
+    void Redraw();
+    void DrawChart();
+    void DrawBackground();
+    void DrawTitleBlock();
+    void DrawLegend();
+    void DrawAxisTitles();
+    void DrawGridAndTicks();
+    // Data ranges and rain totals of both parameters over the displayed dates.
+    void CalcMinMax();
+    void DrawData();
+    void OnShowAllDates(wxCommandEvent& event);
+    void OnChoice(wxCommandEvent& event);
+    void OnChildFocus(wxChildFocusEvent& event);
+    void OnDateChanged(wxDateEvent& event);
+    // The default fonts with their height factors, then ScaleFonts.
+    void DefaultFonts();
+    // The default colours; the background becomes a single colour.
+    void DefaultColours();
+    // The six chart fonts get their pixel heights for the chart's size.
+    void ScaleFonts();
+    // Both axis scales from the data ranges; the scale fields show them.
+    void DefaultScale();
 
     // ===== menus, import runs and progress, URL list (MainFrameMenus.cpp,
     // ===== MainFrameWorker.cpp, MainFrameUrlList.cpp)
@@ -177,6 +222,36 @@ public:
     WorkerStatus Worker;
 
     // ----- members: frame, controls, station details
+    wxPanel* DetailsPanel = nullptr;
+    wxStaticText* ProductIdLabel = nullptr;
+    wxTextCtrl* ProductIdField = nullptr;
+    wxStaticText* WmoIdLabel = nullptr;
+    wxTextCtrl* WmoIdField = nullptr;
+    wxStaticText* SiteNameLabel = nullptr;
+    wxTextCtrl* SiteNameField = nullptr;
+    wxStaticText* FirstEntryLabel = nullptr;
+    wxTextCtrl* FirstEntryField = nullptr;
+    wxStaticText* LastEntryLabel = nullptr;
+    wxTextCtrl* LastEntryField = nullptr;
+    wxStaticText* LatitudeLabel = nullptr;
+    wxTextCtrl* LatitudeField = nullptr;
+    wxStaticText* LongitudeLabel = nullptr;
+    wxTextCtrl* LongitudeField = nullptr;
+    wxPanel* ControlsPanel = nullptr;
+    wxStaticText* StartDateLabel = nullptr;
+    wxDatePickerCtrl* StartDatePicker = nullptr;
+    wxStaticText* EndDateLabel = nullptr;
+    wxDatePickerCtrl* EndDatePicker = nullptr;
+    wxChoice* Parameter1Choice = nullptr;
+    wxStaticText* Min1Label = nullptr;
+    wxTextCtrl* Min1Field = nullptr;
+    wxStaticText* Max1Label = nullptr;
+    wxTextCtrl* Max1Field = nullptr;
+    wxChoice* Parameter2Choice = nullptr;
+    wxStaticText* Min2Label = nullptr;
+    wxTextCtrl* Min2Field = nullptr;
+    wxStaticText* Max2Label = nullptr;
+    wxTextCtrl* Max2Field = nullptr;
 
     // ----- members: chart
 
