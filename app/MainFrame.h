@@ -256,7 +256,6 @@ public:
     // ----- members: chart
 
     // ----- members: menus, import runs, URL list
-    std::unique_ptr<wxFileHistory> RecentFilesOwner;  // RecentFiles
     // The progress dialog of the running run (null when none is shown), its
     // refresh timer and the local time at which the run started.
     wxGenericProgressDialog* ProgressDialog = nullptr;

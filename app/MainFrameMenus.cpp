@@ -51,8 +51,7 @@ wxMenu* MainFrame::CreateFileMenu()
     menu->AppendSeparator();
 
     wxMenu* recent = new wxMenu;
-    RecentFilesOwner = std::make_unique<wxFileHistory>(9, wxID_FILE1);
-    RecentFiles = RecentFilesOwner.get();
+    RecentFiles = new wxFileHistory(9, wxID_FILE1);  // deleted with the window
     if (Platform::PreferencesFile().FileExists()) {
         std::unique_ptr<wxFileConfig> config(Platform::NewPreferencesConfig());
         if (config) {
