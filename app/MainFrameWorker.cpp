@@ -268,6 +268,8 @@ void MainFrame::EndRunForClose()
             // delete itself) while RunMutex is held here.
             RunningWorker->Delete();
             RunEnded.wait(lock, [this] { return RunningWorker == nullptr; });
+            // The window is going: the cancelled run's result is not reported.
+            Worker.WorkerMessage.clear();
         }
     }
     Timer.Stop();

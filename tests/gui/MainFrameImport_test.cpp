@@ -439,9 +439,12 @@ TEST_F(ImportTest, ClosingWhileTheWorkerWaitsForAnAnswerEndsTheRun)
     wxArrayString second;
     second.Add(changedPath);
     Import(second);
-    // Without pumping: the worker's question waits in the application's queue.
-    for (int i = 0; i < 200 && !wxTheApp->HasPendingEvents(); ++i)
+    // Without pumping: the merge logs its question just before asking it,
+    // and the question then waits in the application's queue.
+    for (int i = 0; i < 250 && ProgramLog().find("Imported data mismatch") == std::string::npos; ++i)
         wxMilliSleep(20);
+    ASSERT_NE(ProgramLog().find("Imported data mismatch"), std::string::npos);
+    wxMilliSleep(200);
     ASSERT_TRUE(wxTheApp->HasPendingEvents());
     EXPECT_TRUE(frame->IsWorkerRunning());
 
