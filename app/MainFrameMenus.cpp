@@ -51,7 +51,8 @@ wxMenu* MainFrame::CreateFileMenu()
     menu->AppendSeparator();
 
     wxMenu* recent = new wxMenu;
-    RecentFiles = new wxFileHistory(9, wxID_FILE1);  // deleted with the window
+    delete RecentFiles;  // the window's destructor deletes the current one
+    RecentFiles = new wxFileHistory(9, wxID_FILE1);
     if (Platform::PreferencesFile().FileExists()) {
         std::unique_ptr<wxFileConfig> config(Platform::NewPreferencesConfig());
         if (config) {
