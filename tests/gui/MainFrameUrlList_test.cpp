@@ -158,17 +158,25 @@ TEST_F(UrlListTest, MissingFileAddsNothingAndSaysNothing)
 
 TEST_F(UrlListTest, UnreadableFileIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     WriteList("http://a/1\r\n");
     ASSERT_EQ(chmod(ListPath().fn_str(), 0), 0);
-    test::LogCapture log;
-    wxArrayString list;
-    frame->ReadURLFile(wxFileName(ListPath()), list);
+    // As an ordinary user, for whom the permissions apply.
+    const std::string outcome = test::RunInChild(
+        [&]() -> std::string {
+            test::LogCapture log;
+            wxArrayString list;
+            frame->ReadURLFile(wxFileName(ListPath()), list);
+            if (!list.empty())
+                return "the list was read";
+            if (!HasEntry(log, wxLOG_Status, "Failed to open URL List file for reading."))
+                return "no status text";
+            if (!HasEntry(log, wxLOG_Error, "Error - Failed to open file: " + ListPath()))
+                return "no error";
+            return "";
+        },
+        true, database.Path());
     chmod(ListPath().fn_str(), 0644);
-    EXPECT_TRUE(list.empty());
-    EXPECT_TRUE(HasEntry(log, wxLOG_Status, "Failed to open URL List file for reading."));
-    EXPECT_TRUE(HasEntry(log, wxLOG_Error, "Error - Failed to open file: " + ListPath()));
+    EXPECT_EQ(outcome, "");
 }
 
 TEST_F(UrlListTest, FileIsWrittenAsUtf8WithCrLfAndNoByteOrderMark)
@@ -209,20 +217,24 @@ TEST_F(UrlListTest, WriteErrorKeepsTheOldListWhole)
     for (int n = 0; n < 200; ++n)
         list.Add(wxString::Format("https://www.example.com/fwo/IDN60801/IDN60801.%05d.axf", n));
 
-    test::LogCapture log;
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    frame->WriteURLFile(wxFileName(ListPath()), list);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
-
+    // In a child process: the size limit must not touch the test process.
+    const std::string outcome = test::RunInChild([&]() -> std::string {
+        test::LogCapture log;
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small;
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 4096;
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            return "no file-size limit";
+        frame->WriteURLFile(wxFileName(ListPath()), list);
+        if (!HasEntry(log, wxLOG_Status, "Error - could not write to URL list file.\n"))
+            return "no status text";
+        if (!HasEntry(log, wxLOG_Error, "Error Writing to File: " + ListPath()))
+            return "no error";
+        return "";
+    });
+    EXPECT_EQ(outcome, "");
     EXPECT_EQ(ListBytes(), old);
-    EXPECT_TRUE(HasEntry(log, wxLOG_Status, "Error - could not write to URL list file.\n"));
-    EXPECT_TRUE(HasEntry(log, wxLOG_Error, "Error Writing to File: " + ListPath()));
     EXPECT_EQ(FolderFiles(), std::set<wxString>{"BOM_URL_List.txt"}) << "no temporary file left";
 }
 
