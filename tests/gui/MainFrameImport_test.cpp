@@ -24,6 +24,7 @@
 #include <wx/weakref.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <set>
 #include <string>
@@ -464,6 +465,30 @@ TEST_F(ImportTest, ClosingWhileTheWorkerWaitsForAnAnswerEndsTheRun)
             EXPECT_EQ(record.air_temp, 220);
         }
     }
+}
+
+// A worker thread that cannot be made (here: the user may start no more
+// threads) is reported; no dialog, no run, and the lists stay as they were.
+TEST_F(ImportTest, ThreadThatCannotBeCreatedIsReported)
+{
+    const std::string outcome = test::RunInChild(
+        [&]() -> std::string {
+            test::LogCapture log;
+            struct rlimit none = {0, 0};
+            if (setrlimit(RLIMIT_NPROC, &none) != 0)
+                return "no process limit";
+            frame->ImportFileList.Add("/data/a.json");
+            frame->StartWorker();
+            if (frame->ProgressDialog || frame->IsWorkerRunning())
+                return "a run started";
+            if (frame->ImportFileList.size() != 1)
+                return "the list changed";
+            if (!HasEntry(log, wxLOG_Error, "Can't create thread!"))
+                return "no error";
+            return "";
+        },
+        true, database.Path());
+    EXPECT_EQ(outcome, "");
 }
 
 // Runs against a download that stalls: the run stays in its first transfer
