@@ -32,10 +32,15 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     // --- construction: notification object
 
     // --- construction: default fonts and colours
+    DefaultFonts();
+    DefaultColours();
 
     RestoreWindowSize();
 
     // --- construction: preferences and default scale
+    DatabaseFolder = Platform::AppDocumentsFolder();
+    LoadPreferences();
+    DefaultScale();
 
     // --- construction: empty display
     CloseDatabase();
