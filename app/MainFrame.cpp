@@ -7,6 +7,7 @@
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#include <wx/notifmsg.h>
 
 #include <memory>
 
@@ -22,6 +23,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     SetMinSize(GetSize());
 
     // --- construction: notification object
+    Notifier = new wxNotificationMessage(wxGetApp().AppName, "message", this, wxICON_INFORMATION);
 
     // --- construction: default fonts and colours
 
@@ -36,6 +38,15 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
 
 MainFrame::~MainFrame()
 {
+    // --- destruction: notification object
+    if (Notifier) {
+        // Closing one that never showed makes the notification service complain.
+        if (NotifierShown)
+            Notifier->Close();
+        delete Notifier;
+        Notifier = nullptr;
+    }
+
     // The status bar and every other child window go with the frame.
 }
 
