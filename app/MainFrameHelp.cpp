@@ -105,7 +105,8 @@ void MainFrame::OnHelpContext(wxCommandEvent& event)
 
 void MainFrame::OnCharHook(wxKeyEvent& event)
 {
-    if (IsEnabled() && event.GetKeyCode() == WXK_F1) {
+    // Ctrl+F1 is the "View Help" accelerator: only F1 alone is context help.
+    if (IsEnabled() && event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE) {
         wxCommandEvent* help = new wxCommandEvent(wxEVT_MENU, wxID_HELP_CONTEXT);
         help->SetInt(0);
         help->ResumePropagation(wxEVENT_PROPAGATE_MAX);

@@ -259,7 +259,14 @@ TEST_F(MainFrameHelpTest, F1IsIgnoredWhileTheMainWindowIsDisabled)
     test::PumpUntilIdle();
     m_frame->Enable(true);
     EXPECT_EQ(ShownHelpPage(), "");
-    // Any other key is passed on.
+    // Ctrl+F1 is left to the "View Help" accelerator, any other key to the window.
+    wxKeyEvent ctrlF1(wxEVT_CHAR_HOOK);
+    ctrlF1.m_keyCode = WXK_F1;
+    ctrlF1.m_controlDown = true;
+    ctrlF1.SetEventObject(m_frame);
+    m_frame->ProcessWindowEvent(ctrlF1);
+    test::PumpUntilIdle();
+    EXPECT_EQ(ShownHelpPage(), "");
     wxKeyEvent other(wxEVT_CHAR_HOOK);
     other.m_keyCode = 'A';
     other.SetEventObject(m_frame);
