@@ -193,6 +193,10 @@ public:
 
     // ===== view options, chart images, help, about, updates, notifications,
     // ===== folders (MainFrameOptions.cpp, MainFrameHelp.cpp)
+    // wxID_PREFERENCES: the view-options dialog on a copy of View.
+    void OnOptions(wxCommandEvent& event);
+    // Loads View.BackFilename into View.BackImage (none when it cannot).
+    void LoadBackBitmap();
     void OnHelpMain(wxCommandEvent& event);
     void OnLicence(wxCommandEvent& event);
     // wxID_HELP_CONTEXT: F1 here and in the dialogs (page index in the event's

@@ -41,6 +41,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
 
     // --- view options, images, help, about, updates, folders
     EVT_MENU(MainFrame::ID_OPEN_FOLDER, MainFrame::OnOpenFolder)
+    EVT_MENU(wxID_PREFERENCES, MainFrame::OnOptions)
     EVT_MENU(wxID_HELP, MainFrame::OnHelpMain)
     EVT_MENU(wxID_HELP_CONTEXT, MainFrame::OnHelpContext)
     EVT_MENU(MainFrame::ID_LICENCE, MainFrame::OnLicence)
