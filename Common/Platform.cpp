@@ -290,6 +290,16 @@ wxString LinkTarget(const wxString& path)
 #endif
 }
 
+bool IsSymbolicLink(const wxString& path)
+{
+#ifndef _WIN32
+    struct stat link;
+    return !path.empty() && ::lstat(path.fn_str(), &link) == 0 && S_ISLNK(link.st_mode);
+#else
+    return false;
+#endif
+}
+
 bool ProcessIsRunning(unsigned long pid)
 {
 #ifndef _WIN32

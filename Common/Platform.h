@@ -88,6 +88,8 @@ bool CanWriteFile(const wxString& path);
 // followed to its target; any other path, or a link that leads nowhere,
 // comes back unchanged.
 wxString LinkTarget(const wxString& path);
+// Whether the path itself is a symbolic link (whether or not it leads anywhere).
+bool IsSymbolicLink(const wxString& path);
 // Whether a process of that identifier still runs (on this machine).
 bool ProcessIsRunning(unsigned long pid);
 // The identifier of the running process.

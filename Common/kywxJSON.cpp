@@ -131,21 +131,25 @@ bool kyJSON::SaveJSONToFile(const wxFileName& file, const ordered_json& value)
     }
     text = "\xEF\xBB\xBF" + WithCrLf(text);
 
+    // Through a symbolic link the file it names is written; the link stays.
+    const wxString target = Platform::LinkTarget(path);
     // A file the user may not write is not replaced behind his back.
-    if (wxFileName::Exists(path) && !Platform::CanWriteFile(path)) {
+    if ((wxFileName::FileExists(target) || wxFileName::DirExists(target)) &&
+        !Platform::CanWriteFile(target)) {
         kyFileCommon::OpenFailedMessage(path);
         SaveFailed(path);
         return false;
     }
-    // Through a symbolic link the file it names is written; the link stays.
-    const wxString target = Platform::LinkTarget(path);
 
     // Write a temporary file beside the target and rename it over the target,
     // so that a failed write never destroys the file being replaced. Where no
     // file can be made beside it, the file is written in place.
+    // A link that leads nowhere yet is written through as well: the file it
+    // names is made, and the link stays.
+    const bool inPlace = target == path && Platform::IsSymbolicLink(path);
     wxString temp;
     FILE* out = nullptr;
-    for (int n = 0; n < 1000 && !out; ++n) {
+    for (int n = 0; n < 1000 && !out && !inPlace; ++n) {
         temp = target + wxString::Format(".%d.tmp", n);
         out = wxFopen(temp, "wbx");
         if (!out && errno != EEXIST)

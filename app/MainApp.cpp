@@ -24,6 +24,8 @@ MainApp& wxGetApp()
     return *static_cast<MainApp*>(wxApp::GetInstance());
 }
 
+MainFrame* (*MainApp::MainFrameMaker)() = nullptr;
+
 MainApp::MainApp()
     : AppName("Nimbrel"),
       VendorName("Tarvelon Software"),
@@ -90,8 +92,8 @@ bool MainApp::OnInit()
     StartProgramLog();
     CreateHelp();
 
-    MainFrame* frame = new MainFrame(nullptr, wxID_ANY);
-    if (!frame->GetHandle()) {
+    MainFrame* frame = MainFrameMaker ? MainFrameMaker() : new MainFrame(nullptr, wxID_ANY);
+    if (!frame || !frame->GetHandle()) {
         // Without its window the program cannot run: say so and end.
         delete frame;
         wxLogError("The main window of %s could not be created.", AppName);

@@ -131,7 +131,10 @@ bool WeatherList::SaveDatabase(wxString folder)
     ComLog().LogMessage("Save to wxZip: " + tempPath);
     wxString reason;
     if (!WriteStationZip(*this, tempPath, true, reason)) {
-        wxRemoveFile(tempPath);
+        {
+            wxLogNull quiet;
+            wxRemoveFile(tempPath);
+        }
         return fail(reason);
     }
     // The new file keeps the permissions of the one it replaces.

@@ -412,3 +412,27 @@ TEST(LoadFromZipLimits, EntryThatInflatesPastTheLimitIsRefused)
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0], "Error - File too large: " + path + "#zip:bomb.csv");
 }
+
+TEST(LoadDatabaseLog, EachStepOfALoadIsInTheProgramLog)
+{
+    test::TempDir dir;
+    WeatherList list;
+    MakeStation(list, 5);
+    ASSERT_TRUE(list.SaveDatabase(dir.Path()));
+    const std::string database = dir.File(kDatabase).utf8_string();
+
+    const size_t start = ProgramLog().size();
+    WeatherList loaded;
+    wxString path;
+    bool exists = false;
+    ASSERT_TRUE(loaded.LoadDatabase(dir.Path(), "94926", "Canberra", path, exists));
+    const std::string log = ProgramLog().substr(start);
+    const size_t a = log.find(",\"Load Database: " + database + "\"\r\n");
+    const size_t b = log.find(",\"Load from wxZip: " + database + "\"\r\n");
+    const size_t c = log.find(",\"Zipped CSV: " + database + "#zip:Nimbrel-94926-Canberra.csv\"\r\n");
+    ASSERT_NE(a, std::string::npos) << log;
+    ASSERT_NE(b, std::string::npos) << log;
+    ASSERT_NE(c, std::string::npos) << log;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+}

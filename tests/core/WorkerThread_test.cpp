@@ -9,6 +9,8 @@
 #include "WorkerThread.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/dir.h>
@@ -397,6 +399,57 @@ TEST_F(WorkerThreadTest, EndlessDownloadIsStoppedAtTheLimit)
     EXPECT_TRUE(result.Contains("Maximum file size exceeded")) << result;
     const std::vector<wxString> files = FilesIn(database.Path());
     EXPECT_EQ(std::count(files.begin(), files.end(), wxString("endless")), 0);
+}
+
+// A disk that fills during a run (here: a limit on the size of every file the
+// process writes) fails the download or the save with its message; nothing
+// crashes and nothing half-written stays.
+TEST_F(WorkerThreadTest, FullDiskFailsDownloadsAndSavesCleanly)
+{
+    const wxString canberra = DatabaseNameOf("IDN60903.94926-2024-01-31T1351.json");
+    struct Case {
+        const char* what;
+        bool download;
+        rlim_t limit;
+        const char* message;
+    } cases[] = {
+        {"download", true, 50000, "Network Error!\n\n"},
+        {"new database", false, 2000, "Error saving new local database file:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxArrayString urls, files;
+        if (c.download)
+            urls.Add(Serve("IDN60903.94926-2024-01-31T1351.json", "/fwo/IDN60903/IDN60903.94926.json"));
+        else
+            files.Add(Pick("IDN60903.94926-2024-01-31T1351.json", "a.json"));
+        const std::string failure = test::RunInChild([&]() -> std::string {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{c.limit, c.limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return "no file-size limit";
+            FakeHost own;
+            auto* worker = new WorkerThread(&own, wxTHREAD_JOINABLE);
+            worker->UrlList = urls;
+            worker->FileList = files;
+            worker->Folder = database.Path();
+            if (worker->Run() != wxTHREAD_NO_ERROR)
+                return "the worker did not start";
+            worker->Wait();
+            delete worker;
+            if (!own.Event())
+                return "no end event";
+            const wxString result = own.ResultText();
+            return result.Contains(c.message) ? "" : "unexpected result: " + result.utf8_string();
+        });
+        EXPECT_EQ(failure, "");
+        const std::vector<wxString> left = FilesIn(database.Path());
+        EXPECT_EQ(left, c.download ? std::vector<wxString>{"download_log.txt"}
+                                   : std::vector<wxString>{});
+        EXPECT_FALSE(wxFileExists(database.File(canberra)));
+        for (const wxString& name : left)
+            wxRemoveFile(database.File(name));
+    }
 }
 
 // Whatever the run throws, it ends with a result and the end event.

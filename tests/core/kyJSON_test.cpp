@@ -197,6 +197,14 @@ TEST(kyJSONSave, SymbolicLinkIsWrittenThroughAndStaysALink)
     wxArrayString files;
     wxDir::GetAllFiles(dir.File("real"), &files);
     EXPECT_EQ(files.size(), 1u) << "a temporary file was left beside the target";
+
+    // A link to a file that does not exist yet makes that file.
+    const wxString dangling = dir.File("new-link.json");
+    ASSERT_EQ(symlink(dir.File("real/new.json").fn_str(), dangling.fn_str()), 0);
+    ASSERT_TRUE(kyJSON::SaveJSONToFile(wxFileName(dangling), ordered_json{{"n", 5}}));
+    ASSERT_EQ(lstat(dangling.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(test::ReadBytes(dir.File("real/new.json")), "\xEF\xBB\xBF{\r\n   \"n\": 5\r\n}");
 }
 
 TEST(kyJSONSave, WritableFileInAFolderWithoutRoomForATemporaryIsWrittenInPlace)
