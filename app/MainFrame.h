@@ -226,6 +226,10 @@ public:
     void OnOptions(wxCommandEvent& event);
     // Loads View.BackFilename into View.BackImage (none when it cannot).
     void LoadBackBitmap();
+    // "Save Image": the chart as PNG, JPEG, BMP, TIFF or TGA by extension.
+    void OnSaveImage(wxCommandEvent& event);
+    // "Change Database Storage Folder": chosen, then saved at once.
+    void OnFolder(wxCommandEvent& event);
     void OnHelpMain(wxCommandEvent& event);
     void OnLicence(wxCommandEvent& event);
     // wxID_HELP_CONTEXT: F1 here and in the dialogs (page index in the event's

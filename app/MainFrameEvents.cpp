@@ -49,6 +49,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(MainFrame::ID_EXPORT_DATES, MainFrame::OnExportDates)
 
     // --- view options, images, help, about, updates, folders
+    EVT_MENU(MainFrame::ID_SAVE_IMAGE, MainFrame::OnSaveImage)
+    EVT_MENU(MainFrame::ID_FOLDER, MainFrame::OnFolder)
     EVT_MENU(MainFrame::ID_OPEN_FOLDER, MainFrame::OnOpenFolder)
     EVT_MENU(wxID_PREFERENCES, MainFrame::OnOptions)
     EVT_MENU(wxID_HELP, MainFrame::OnHelpMain)

@@ -7,6 +7,7 @@
 #include "ComLog.h"
 #include "DesktopLauncher.h"
 #include "MainApp.h"
+#include "kywxFileCommon.h"
 #include "Platform.h"
 
 #include <wx/html/helpctrl.h>
@@ -176,6 +177,17 @@ void MainFrame::DoNotify(wxString text, int flags)
     }
     if (flags == wxICON_WARNING)
         wxLogWarning("%s", text);
+}
+
+void MainFrame::OnFolder(wxCommandEvent& event)
+{
+    SetStatusText(wxEmptyString, 0);
+    const wxString title = wxString::Format("Select %s Database Folder", wxGetApp().AppName);
+    if (kyFileCommon::ChooseDirectory(this, DatabaseFolder, title) != wxID_OK)
+        return;
+    SetStatusText(wxString::Format("Set Output Folder: %s", DatabaseFolder), 0);
+    ComLog().LogMessage("Set Output Folder: " + DatabaseFolder);
+    SavePreferences();
 }
 
 void MainFrame::OnOpenFolder(wxCommandEvent& event)

@@ -2,6 +2,8 @@
 #include "MainFrame.h"
 
 #include "ComLog.h"
+#include "kywxFileCommon.h"
+#include "kywxFileDialogs.h"
 #include "MainApp.h"
 #include "OptionsDlg.h"
 #include "WeatherPlot.h"
@@ -32,7 +34,71 @@ double FactorOf(const WeatherPlot* chart, const wxFont& font, double old)
     return pixels > 0 && factor > 0 ? factor : old;
 }
 
+// Passes the save dialog through to the chooser in use and settles the
+// extension of the chosen name as the image save will: a name whose extension
+// names no image type gets ".png". The overwrite question that follows then
+// names the file that is really written.
+class ImageNameChooser : public FileChooser {
+public:
+    ImageNameChooser() : m_inner(FileChooser::Get()) { m_previous = FileChooser::Set(this); }
+    ~ImageNameChooser() override { FileChooser::Set(m_previous); }
+
+    int OpenOne(const FileChooserRequest& request, FileChooserResult& result) override
+    {
+        return m_inner.OpenOne(request, result);
+    }
+    int OpenSeveral(const FileChooserRequest& request, FileChooserResult& result) override
+    {
+        return m_inner.OpenSeveral(request, result);
+    }
+    int Save(const FileChooserRequest& request, FileChooserResult& result) override
+    {
+        const int answer = m_inner.Save(request, result);
+        if (answer == wxID_OK && !result.path.empty() &&
+            PlotPanel::ImageTypeFromExtension(result.path) == wxBITMAP_TYPE_ANY)
+            result.path += ".png";
+        return answer;
+    }
+    int ChooseFolder(wxWindow* parent, const wxString& message, const wxString& startFolder,
+                     long style, wxString& folder) override
+    {
+        return m_inner.ChooseFolder(parent, message, startFolder, style, folder);
+    }
+
+private:
+    FileChooser& m_inner;
+    FileChooser* m_previous = nullptr;
+};
+
 }  // namespace
+
+void MainFrame::OnSaveImage(wxCommandEvent& event)
+{
+    SetStatusText(wxEmptyString, 0);
+    wxString path = DefaultOutputName(true);
+    wxString extension = ImageDefaultExt;
+    int answer;
+    {
+        ImageNameChooser chooser;
+        answer = kyFileCommon::ChooseOutFile(this, ImageFileFilter, View.LastPath, path, extension,
+                                             SaveImageTitle, wxEmptyString);
+    }
+    if (answer != wxID_OK || !State.Chart)
+        return;
+    Redraw();
+    bool saved;
+    {
+        wxLogNull quiet;  // reported below in the program's own words
+        saved = State.Chart->SaveImage(path);
+    }
+    if (saved) {
+        SetStatusText("Image Saved to: " + path, 0);
+        ComLog().LogMessage("Saved Image: " + path);
+    } else {
+        ComLog().LogWriteError(path);
+    }
+    Redraw();
+}
 
 void MainFrame::OnOptions(wxCommandEvent& event)
 {
