@@ -17,6 +17,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/notifmsg.h>
 #include <wx/progdlg.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
@@ -585,17 +586,46 @@ TEST_F(StalledRunTest, DialogIsNeverUpdatedToItsMaximum)
     ASSERT_TRUE(WaitForReport(10000));
 }
 
-TEST_F(StalledRunTest, EndOfRunLogsTheWholeSecondsSinceItsStart)
+// The run's length in whole seconds goes to the program log; a run of more
+// than 5 seconds ends with the desktop notification "Import complete.".
+TEST_F(StalledRunTest, EndOfRunLogsTheWholeSecondsAndLongRunsNotify)
 {
-    test::LogCapture log;
-    StartStalledRun();
-    frame->WorkerStart = wxDateTime::Now() - wxTimeSpan::Seconds(6);
-    frame->Worker.RequestCancel();
-    ASSERT_TRUE(WaitForReport(10000));
-    const std::string programLog = ProgramLog();
-    EXPECT_TRUE(programLog.find("\"Import complete = 6 seconds\"") != std::string::npos ||
-                programLog.find("\"Import complete = 7 seconds\"") != std::string::npos)
-        << programLog;
+    bool service = false;
+    {
+        wxNotificationMessage probe("probe", "probe", frame);
+        wxLogNull quiet;
+        service = probe.Show(1);
+        if (service)
+            probe.Close();
+    }
+    struct Case {
+        int secondsAgo;
+        std::vector<const char*> logged;
+        bool notified;
+    };
+    const Case cases[] = {
+        {4, {"\"Import complete = 4 seconds\"", "\"Import complete = 5 seconds\""}, false},
+        {6, {"\"Import complete = 6 seconds\"", "\"Import complete = 7 seconds\""}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondsAgo);
+        frame->NotifierShown = false;
+        wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+        test::LogCapture log;
+        wxTestingModalHook noBox(__FILE__, __LINE__, "no box");
+        StartStalledRun();
+        frame->WorkerStart = wxDateTime::Now() - wxTimeSpan::Seconds(c.secondsAgo);
+        frame->Worker.RequestCancel();
+        ASSERT_TRUE(WaitForReport(10000));
+        noBox.CheckUnmetExpectations();
+        const std::string programLog = ProgramLog();
+        EXPECT_TRUE(programLog.find(c.logged[0]) != std::string::npos ||
+                    programLog.find(c.logged[1]) != std::string::npos)
+            << programLog;
+        // Without a notification service nothing shows: it is no warning.
+        EXPECT_EQ(frame->NotifierShown, c.notified && service);
+        EXPECT_TRUE(log.Errors().empty());
+    }
 }
 
 // Closing the window during a run cancels it and waits for the worker: when
