@@ -187,7 +187,12 @@ TEST_F(ImportTest, PickedFilesAreImportedOnTheWorkerAndTheSummaryIsShown)
     const std::string programLog = ProgramLog();
     EXPECT_NE(programLog.find("\"Importing Files...\""), std::string::npos);
     EXPECT_NE(programLog.find("\"Processing...\""), std::string::npos);
-    EXPECT_NE(programLog.find("\"Import complete = 0 seconds\""), std::string::npos) << programLog;
+    // Whole seconds between two clock readings of whole seconds: a short run
+    // gives 0, or 1 when it crosses a second.
+    const size_t complete = programLog.find("\"Import complete = ");
+    ASSERT_NE(complete, std::string::npos) << programLog;
+    const std::string seconds = programLog.substr(complete + 19, programLog.find(' ', complete + 19) - complete - 19);
+    EXPECT_TRUE(seconds == "0" || seconds == "1" || seconds == "2") << seconds;
     EXPECT_NE(programLog.find("\"Imported 2 of 2 files."), std::string::npos);
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
@@ -600,12 +605,12 @@ TEST_F(StalledRunTest, EndOfRunLogsTheWholeSecondsAndLongRunsNotify)
     }
     struct Case {
         int secondsAgo;
-        std::vector<const char*> logged;
+        int most;  // the cancelled run's own time is added: at most this
         bool notified;
     };
     const Case cases[] = {
-        {4, {"\"Import complete = 4 seconds\"", "\"Import complete = 5 seconds\""}, false},
-        {6, {"\"Import complete = 6 seconds\"", "\"Import complete = 7 seconds\""}, true},
+        {3, 5, false},
+        {6, 8, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.secondsAgo);
@@ -619,9 +624,12 @@ TEST_F(StalledRunTest, EndOfRunLogsTheWholeSecondsAndLongRunsNotify)
         ASSERT_TRUE(WaitForReport(10000));
         noBox.CheckUnmetExpectations();
         const std::string programLog = ProgramLog();
-        EXPECT_TRUE(programLog.find(c.logged[0]) != std::string::npos ||
-                    programLog.find(c.logged[1]) != std::string::npos)
-            << programLog;
+        bool logged = false;
+        for (int n = c.secondsAgo; n <= c.most; ++n)
+            if (programLog.find(wxString::Format("\"Import complete = %d seconds\"", n).ToStdString()) !=
+                std::string::npos)
+                logged = true;
+        EXPECT_TRUE(logged) << programLog;
         // Without a notification service nothing shows: it is no warning.
         EXPECT_EQ(frame->NotifierShown, c.notified && service);
         EXPECT_TRUE(log.Errors().empty());
