@@ -15,6 +15,7 @@ void AxfTable::Clear()
 {
     ColumnNames.clear();
     ColumnIndex.clear();
+    m_nextNumber.clear();
     Rows.clear();
     HasData = false;
 }
@@ -23,6 +24,7 @@ void AxfTable::SetHeader(wxString line)
 {
     ColumnNames.clear();
     ColumnIndex.clear();
+    m_nextNumber.clear();
     size_t pos = 0;
     const size_t length = line.length();
     while (pos < length)
@@ -31,9 +33,17 @@ void AxfTable::SetHeader(wxString line)
 
 void AxfTable::AddColumnName(const wxString& name)
 {
+    // The first free name of name, name(1), name(2), ...: the numbers below
+    // the one kept for this name are all taken already.
     wxString unique = name;
-    for (int n = 1; ColumnIndex.count(unique) != 0; ++n)
-        unique = name + CFormatW("(%d)", n);
+    if (ColumnIndex.count(unique) != 0) {
+        int& next = m_nextNumber[name];
+        if (next < 1)
+            next = 1;
+        do
+            unique = name + CFormatW("(%d)", next++);
+        while (ColumnIndex.count(unique) != 0);
+    }
     ColumnIndex[unique] = static_cast<int>(ColumnNames.size());
     ColumnNames.push_back(unique);
 }

@@ -21,4 +21,9 @@ public:
     std::map<wxString, int> ColumnIndex;
     std::vector<std::vector<wxString>> Rows;
     bool HasData = false;
+
+private:
+    // Per repeated name, the number to try first for its next repeat, so that
+    // a header of many equal names is made unique in linear time.
+    std::map<wxString, int> m_nextNumber;
 };

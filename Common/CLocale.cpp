@@ -1,6 +1,7 @@
 // C-locale number formatting and parsing.
 #include "CLocale.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -83,4 +84,29 @@ long CStrToL(const char* text, char** end, int base)
 long CStrToL(const wchar_t* text, wchar_t** end, int base)
 {
     return wcstol_l(text, end, base, CLocaleHandle());
+}
+
+wxString CFormatNumber(double value, unsigned decimals)
+{
+    if (value == 0)
+        return "0";
+    const int precision = static_cast<int>(decimals > 1000 ? 1000 : decimals);
+    const double magnitude = std::fabs(value);
+    if (magnitude < 0.001 || magnitude > 10000000.0) {
+        std::string text = CFormat("%6.*e", precision, value);
+        text.erase(0, text.find_first_not_of(' '));
+        return wxString::FromAscii(text.c_str());
+    }
+    std::string text = CFormat("%6.*f", precision, value);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+    }
+    const size_t first = text.find_first_not_of(' ');
+    text.erase(0, first == std::string::npos ? text.size() : first);
+    return wxString::FromAscii(text.c_str());
 }

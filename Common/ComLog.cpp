@@ -10,6 +10,8 @@
 #include <wx/log.h>
 #include <wx/thread.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,6 +47,36 @@ public:
         const bool flushed = std::fflush(f) == 0;
         const bool closed = std::fclose(f) == 0;
         return flushed && closed;
+    }
+    // Reads the whole file when it holds at most limit bytes. Otherwise head
+    // receives its first limit / 2 bytes up to the last line end among them,
+    // tail its last limit / 2 bytes from the first line start among them, and
+    // leftOut the count of bytes between the two. False on a read error.
+    bool ReadHeadAndTail(size_t limit, std::string& head, std::string& tail, size_t& leftOut)
+    {
+        leftOut = 0;
+        struct stat st;
+        if (::fstat(::fileno(m_file), &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<unsigned long long>(st.st_size) <= limit)
+            return ReadAll(head);
+        const size_t size = static_cast<size_t>(st.st_size);
+        const size_t half = limit / 2;
+        head.resize(half);
+        head.resize(std::fread(&head[0], 1, half, m_file));
+        if (std::fseek(m_file, static_cast<long>(size - half), SEEK_SET) != 0)
+            return false;
+        tail.resize(half);
+        tail.resize(std::fread(&tail[0], 1, half, m_file));
+        const size_t lastEnd = head.find_last_of('\n');
+        if (lastEnd != std::string::npos)
+            head.resize(lastEnd);  // the line end itself goes too
+        if (!head.empty() && head.back() == '\r')
+            head.pop_back();
+        const size_t firstEnd = tail.find('\n');
+        if (firstEnd != std::string::npos)
+            tail.erase(0, firstEnd + 1);
+        leftOut = size - head.size() - tail.size();  // the head's line end counted in
+        return !std::ferror(m_file);
     }
     // Reads the whole rest of the file; false on a read error.
     bool ReadAll(std::string& bytes)
@@ -290,6 +322,11 @@ bool ComLog::DeleteOlderThan(const wxDateTime& cutoff)
 
 bool ComLog::LogFromTextFile(const wxString& path)
 {
+    return LogFromTextFile(path, static_cast<size_t>(-1));
+}
+
+bool ComLog::LogFromTextFile(const wxString& path, size_t maxBytes)
+{
     Path = File.GetFullPath();
     if (path.empty())
         return true;
@@ -300,6 +337,8 @@ bool ComLog::LogFromTextFile(const wxString& path)
         return false;
     }
     std::string bytes;
+    std::string tail;
+    size_t leftOut = 0;
     bool readOk;
     {
         CFile in(path, "rb");
@@ -307,12 +346,17 @@ bool ComLog::LogFromTextFile(const wxString& path)
             LogMessage("Error - Failed to open file: " + path);
             return false;
         }
-        readOk = in.ReadAll(bytes);
+        readOk = in.ReadHeadAndTail(maxBytes, bytes, tail, leftOut);
     }
-    const std::vector<wxString> lines = SplitLines(DecodeText(bytes));
     std::string copied;
-    for (const wxString& line : lines)
+    for (const wxString& line : SplitLines(DecodeText(bytes)))
         copied += "*" + Utf8(line) + Platform::LineEnd;
+    if (leftOut > 0) {
+        copied += "*[... " + std::to_string(leftOut) + " bytes of the file left out ...]" +
+                  Platform::LineEnd;
+        for (const wxString& line : SplitLines(DecodeText(tail)))
+            copied += "*" + Utf8(line) + Platform::LineEnd;
+    }
 
     wxCriticalSectionLocker lock(LogLock);
     MakeLogFolder(File);

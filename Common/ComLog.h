@@ -16,6 +16,9 @@ public:
     void LogWriteError(const wxString& fileName);
     bool DeleteOlderThan(const wxDateTime& cutoff);
     bool LogFromTextFile(const wxString& path);
+    // The same, copying at most about maxBytes of a larger file: its start
+    // and its end, with a line between them saying how much was left out.
+    bool LogFromTextFile(const wxString& path, size_t maxBytes);
 
     wxString Path;
     wxFileName File;

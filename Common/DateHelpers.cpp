@@ -6,6 +6,8 @@
 #include <boost/date_time/posix_time/time_parsers.hpp>
 
 #include <climits>
+#include <cstring>
+#include <langinfo.h>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -228,25 +230,11 @@ int RoundToInt(double x)
 
 wxString FormatNumber(double value, unsigned decimals)
 {
-    if (value == 0)
-        return "0";
-    const int precision = static_cast<int>(decimals > 1000 ? 1000 : decimals);
-    const double magnitude = std::fabs(value);
-    if (magnitude < 0.001 || magnitude > 10000000.0) {
-        std::string text = CFormat("%6.*e", precision, value);
-        text.erase(0, text.find_first_not_of(' '));
-        return wxString::FromAscii(text.c_str());
-    }
-    std::string text = CFormat("%6.*f", precision, value);
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0')
-            text.pop_back();
-        if (!text.empty() && text.back() == '.')
-            text.pop_back();
-    }
-    const size_t first = text.find_first_not_of(' ');
-    text.erase(0, first == std::string::npos ? text.size() : first);
-    return wxString::FromAscii(text.c_str());
+    // The text of the C locale with the decimal point of the user's: the
+    // screen follows the user's locale (files use CFormatNumber).
+    wxString text = CFormatNumber(value, decimals);
+    const char* radix = nl_langinfo(RADIXCHAR);
+    if (radix && *radix && std::strcmp(radix, ".") != 0)
+        text.Replace(".", wxString::FromUTF8(radix));
+    return text;
 }

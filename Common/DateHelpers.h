@@ -21,4 +21,7 @@ boost::posix_time::ptime PtimeFromString(std::string text);
 wxString PtimeToIsoString(const boost::posix_time::ptime& t);
 // Halves go up; NaN gives 0, values beyond the int range clamp to its limits.
 int RoundToInt(double x);
+// A number as short text for the screen, with the decimal separator of the
+// user's locale ("12,5" under a German locale). Numbers written to files go
+// through CFormatNumber (CLocale.h) instead.
 wxString FormatNumber(double value, unsigned decimals);

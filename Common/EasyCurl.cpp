@@ -57,9 +57,41 @@ long FinishRequest(CURL* handle)
     return status;
 }
 
-// Options every request shares: protocols, failure on an HTTP error status,
-// time-outs and the redirect policy.
-CURLcode SetCommonOptions(const EasyCurl& curl)
+// Where a body goes, and how much of it may come: the write callback stops
+// the transfer once the limit would be passed.
+struct BodySink {
+    wxOutputStream* stream = nullptr;
+    std::string* text = nullptr;
+    curl_off_t limit = 0;
+    curl_off_t received = 0;
+    bool tooLarge = false;
+};
+
+size_t WriteToSink(char* data, size_t size, size_t count, void* userData)
+{
+    BodySink* sink = static_cast<BodySink*>(userData);
+    const size_t bytes = size * count;
+    if (!sink)
+        return 0;
+    if (static_cast<curl_off_t>(bytes) > sink->limit - sink->received) {
+        sink->tooLarge = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    sink->received += static_cast<curl_off_t>(bytes);
+    if (sink->text)
+        return EasyCurl::WriteToString(data, size, count, sink->text);
+    return EasyCurl::WriteToStream(data, size, count, sink->stream);
+}
+
+// The result of a transfer whose body went to sink.
+CURLcode SinkResult(CURLcode rc, const BodySink& sink)
+{
+    return sink.tooLarge ? CURLE_FILESIZE_EXCEEDED : rc;
+}
+
+// Options every request shares: protocols, time-outs, the body limit (a
+// declared length over it fails at once) and the redirect policy.
+CURLcode SetCommonOptions(const EasyCurl& curl, curl_off_t bodyLimit)
 {
     CURL* h = curl.Handle;
     CURLcode rc = CURLE_OK;
@@ -76,8 +108,6 @@ CURLcode SetCommonOptions(const EasyCurl& curl)
                               static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    if (rc == CURLE_OK)
         rc = curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // requests run on the worker thread too
     if (rc == CURLE_OK)
         rc = curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, curl.ConnectTimeout);
@@ -85,6 +115,10 @@ CURLcode SetCommonOptions(const EasyCurl& curl)
         rc = curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, curl.LowSpeedLimit);
     if (rc == CURLE_OK)
         rc = curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, curl.LowSpeedTime);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_TIMEOUT, curl.TransferTimeout);
+    if (rc == CURLE_OK)
+        rc = curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, bodyLimit);
     if (curl.FollowRedirects) {
         // "No limit" would let a redirect loop run for ever: libcurl's own cap applies.
         const long most = curl.MaxRedirects < 0 ? 30L : static_cast<long>(curl.MaxRedirects);
@@ -150,7 +184,7 @@ int EasyCurl::DownloadWithHeaders(const wxString& url, const wxString& path,
     if (rc == CURLE_OK)
         rc = curl_easy_setopt(Handle, CURLOPT_HEADERDATA, &headerBytes);
     if (rc == CURLE_OK)
-        rc = curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &EasyCurl::WriteToStream);
+        rc = curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &WriteToSink);
     if (rc == CURLE_OK && ProgressFunction) {
         if (ProgressData)
             rc = curl_easy_setopt(Handle, CURLOPT_XFERINFODATA, ProgressData);
@@ -159,8 +193,11 @@ int EasyCurl::DownloadWithHeaders(const wxString& url, const wxString& path,
         if (rc == CURLE_OK)
             rc = curl_easy_setopt(Handle, CURLOPT_NOPROGRESS, 0L);
     }
+    // A status of 400 or more is no file worth keeping.
     if (rc == CURLE_OK)
-        rc = SetCommonOptions(*this);
+        rc = curl_easy_setopt(Handle, CURLOPT_FAILONERROR, 1L);
+    if (rc == CURLE_OK)
+        rc = SetCommonOptions(*this, MaxDownloadSize);
 
     int result = static_cast<int>(rc);
     std::unique_ptr<wxFFileOutputStream> out;
@@ -185,11 +222,14 @@ int EasyCurl::DownloadWithHeaders(const wxString& url, const wxString& path,
         if (!sendsAccept)
             list = curl_slist_append(list, "Accept:");
 
-        rc = curl_easy_setopt(Handle, CURLOPT_WRITEDATA, static_cast<wxOutputStream*>(out.get()));
+        BodySink sink;
+        sink.stream = out.get();
+        sink.limit = MaxDownloadSize;
+        rc = curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &sink);
         if (rc == CURLE_OK)
             rc = list ? curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, list) : CURLE_OUT_OF_MEMORY;
         if (rc == CURLE_OK)
-            rc = curl_easy_perform(Handle);
+            rc = SinkResult(curl_easy_perform(Handle), sink);
         result = static_cast<int>(rc);
         HttpStatus = FinishRequest(Handle);
         curl_slist_free_all(list);
@@ -225,15 +265,18 @@ int EasyCurl::GetString(wxString url, wxString& text)
     FILE* trace = StartRequest(*this, url, rc);
 
     std::string body;
+    BodySink sink;
+    sink.text = &body;
+    sink.limit = MaxTextSize;
     if (rc == CURLE_OK)
-        rc = curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &EasyCurl::WriteToString);
+        rc = curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &WriteToSink);
     text.clear();
     if (rc == CURLE_OK)
-        rc = curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &body);
+        rc = curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &sink);
     if (rc == CURLE_OK)
-        rc = SetCommonOptions(*this);
+        rc = SetCommonOptions(*this, MaxTextSize);
     if (rc == CURLE_OK)
-        rc = curl_easy_perform(Handle);
+        rc = SinkResult(curl_easy_perform(Handle), sink);
     HttpStatus = FinishRequest(Handle);
     if (trace)
         fclose(trace);

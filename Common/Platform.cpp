@@ -3,6 +3,7 @@
 #include "Platform.h"
 
 #include <wx/app.h>
+#include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
@@ -11,10 +12,14 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -109,6 +114,75 @@ wxString CreateUniqueFile(const wxString& folder, const wxString& extension)
     return wxString();
 }
 
+wxString CreateUniqueFile(const wxString& folder, const wxString& stem, const wxString& extension)
+{
+    static std::atomic<unsigned> counter{0};
+    wxLogNull quiet;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const wxString name =
+            wxString::Format("%s.temp-%lu-%u", stem, wxGetProcessId(), counter++);
+        const wxString path = wxFileName(folder, name, extension).GetFullPath();
+        wxFile f;
+        if (f.Create(path, false, wxS_DEFAULT))
+            return path;
+        if (!wxFileExists(path))
+            return wxString();
+    }
+    return wxString();
+}
+
+namespace {
+
+// The process identifier in a temporary file's name, 0 when the name is not
+// one of a temporary file.
+unsigned long TemporaryFileProcess(const wxString& name)
+{
+    const wxString ext = name.AfterLast('.');
+    if (ext != "zip" && ext != "bak")
+        return 0;
+    wxString rest = name.BeforeLast('.');
+    size_t at;
+    if (rest.StartsWith("temp-"))
+        at = 0;
+    else if ((at = rest.rfind(".temp-")) != wxString::npos)
+        ++at;
+    else
+        return 0;
+    rest = rest.Mid(at + 5);  // "<pid>-<n>"
+    const wxString pid = rest.BeforeFirst('-');
+    const wxString number = rest.AfterFirst('-');
+    unsigned long value = 0;
+    unsigned long n = 0;
+    if (pid.empty() || number.empty() || !pid.IsNumber() || !number.IsNumber() ||
+        !pid.ToULong(&value) || !number.ToULong(&n))
+        return 0;
+    return value;
+}
+
+}  // namespace
+
+int RemoveStaleTemporaryFiles(const wxString& folder)
+{
+    wxLogNull quiet;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return 0;
+    std::vector<wxString> stale;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, "*temp-*", wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name)) {
+        const unsigned long pid = TemporaryFileProcess(name);
+        if (pid != 0 && !ProcessIsRunning(pid))
+            stale.push_back(wxFileName(folder, name).GetFullPath());
+    }
+    int removed = 0;
+    for (const wxString& path : stale) {
+        if (wxRemoveFile(path))
+            ++removed;
+    }
+    return removed;
+}
+
 bool SyncFile(FILE* fp)
 {
     if (!fp || std::fflush(fp) != 0)
@@ -158,6 +232,26 @@ void KeepPermissions(const wxString& original, FILE* replacement)
 #endif
 }
 
+void CopyPermissions(const wxString& from, const wxString& to)
+{
+#ifndef _WIN32
+    struct stat existing;
+    if (::stat(from.fn_str(), &existing) == 0)
+        ::chmod(to.fn_str(), existing.st_mode & 07777);
+#endif
+}
+
+bool IsSameFile(const wxString& a, const wxString& b)
+{
+#ifndef _WIN32
+    struct stat first, second;
+    return ::stat(a.fn_str(), &first) == 0 && ::stat(b.fn_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#else
+    return false;
+#endif
+}
+
 bool CanCreateFilesIn(const wxString& folder)
 {
 #ifdef _WIN32
@@ -172,8 +266,54 @@ bool CanWriteFile(const wxString& path)
 #ifdef _WIN32
     return wxFileName::IsFileWritable(path);
 #else
+    struct stat st;
+    if (::stat(path.fn_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+        return false;
     return ::access(path.fn_str(), W_OK) == 0;
 #endif
+}
+
+wxString LinkTarget(const wxString& path)
+{
+#ifndef _WIN32
+    struct stat link;
+    if (path.empty() || ::lstat(path.fn_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char* resolved = ::realpath(path.fn_str(), nullptr);
+    if (!resolved)
+        return path;
+    const wxString target = wxString(resolved, *wxConvFileName);
+    ::free(resolved);
+    return target.empty() ? path : target;
+#else
+    return path;
+#endif
+}
+
+bool IsSymbolicLink(const wxString& path)
+{
+#ifndef _WIN32
+    struct stat link;
+    return !path.empty() && ::lstat(path.fn_str(), &link) == 0 && S_ISLNK(link.st_mode);
+#else
+    return false;
+#endif
+}
+
+bool ProcessIsRunning(unsigned long pid)
+{
+#ifndef _WIN32
+    if (pid == 0)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#else
+    return true;  // never taken for gone
+#endif
+}
+
+unsigned long CurrentProcessId()
+{
+    return wxGetProcessId();
 }
 
 bool OpenFolderInFileManager(const wxString& folder)
@@ -189,11 +329,6 @@ bool OpenFolderInFileManager(const wxString& folder)
 bool IsWindows62OrLater()
 {
     return false;
-}
-
-void KeepNumbersInCLocale()
-{
-    std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace Platform

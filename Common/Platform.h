@@ -52,6 +52,13 @@ wxString HelpBookPath();
 // Creates a new empty file in folder whose name no other save uses
 // ("temp-<process>-<n>.<extension>"), and returns its path ("" on failure).
 wxString CreateUniqueFile(const wxString& folder, const wxString& extension);
+// The same, for the saves of one file: "<stem>.temp-<process>-<n>.<extension>",
+// so that a file left by a save that was cut short shows what it belongs to.
+wxString CreateUniqueFile(const wxString& folder, const wxString& stem, const wxString& extension);
+// Removes from folder the temporary files of both forms above (extensions
+// "zip" and "bak") whose process no longer runs: what saves that were cut
+// short left behind. Returns how many were removed.
+int RemoveStaleTemporaryFiles(const wxString& folder);
 // Flushes a written C stream and its file to the disk.
 bool SyncFile(FILE* fp);
 // Makes a rename inside folder durable.
@@ -68,8 +75,25 @@ void KeepPermissions(const wxString& original, FILE* replacement);
 // Whether files can be made in an existing folder (write and search
 // permission); asks the system only, nothing is created.
 bool CanCreateFilesIn(const wxString& folder);
-// Whether an existing file may be written.
+// Gives the file at to the permission bits of the file at from, when that
+// exists.
+void CopyPermissions(const wxString& from, const wxString& to);
+// Whether two paths name the same file (hard links to one file included).
+bool IsSameFile(const wxString& a, const wxString& b);
+// Whether an existing file may be written: the system allows it, and the file
+// is not marked read-only (no write permission for anyone), which even the
+// administrator's programs respect.
 bool CanWriteFile(const wxString& path);
+// The file a path finally names: a symbolic link (or a chain of them) is
+// followed to its target; any other path, or a link that leads nowhere,
+// comes back unchanged.
+wxString LinkTarget(const wxString& path);
+// Whether the path itself is a symbolic link (whether or not it leads anywhere).
+bool IsSymbolicLink(const wxString& path);
+// Whether a process of that identifier still runs (on this machine).
+bool ProcessIsRunning(unsigned long pid);
+// The identifier of the running process.
+unsigned long CurrentProcessId();
 
 // Opens a folder in the desktop's file manager (xdg-open, started without a
 // shell). False when the folder does not exist or the helper cannot start.
@@ -77,10 +101,5 @@ bool OpenFolderInFileManager(const wxString& folder);
 
 // True on Windows 8 (6.2) or later; never on this platform.
 bool IsWindows62OrLater();
-
-// Keeps the C library's number formatting and parsing in the C locale
-// ("12.5"), whatever the user's regional settings, so that numbers written to
-// files never depend on them.
-void KeepNumbersInCLocale();
 
 }  // namespace Platform

@@ -30,7 +30,8 @@ constexpr int MinBufferSide = 20;
 
 // Keeps the world interval lo..hi usable by the mapping: both ends finite and
 // a scale (pixels / (hi - lo)) that is finite and, for a viewport with any
-// extent, not zero. Otherwise the interval becomes lo..lo + 1.
+// extent, not zero. Otherwise the interval becomes one unit wide above lo
+// (wide enough to differ from lo however large lo is).
 void GuardInterval(double& lo, double& hi, double pixels)
 {
     if (!std::isfinite(lo))
@@ -39,7 +40,7 @@ void GuardInterval(double& lo, double& hi, double pixels)
     const double scale = pixels / span;
     if (!std::isfinite(hi) || span == 0 || !std::isfinite(span) || !std::isfinite(scale) ||
         (pixels != 0 && scale == 0))
-        hi = lo + 1;
+        hi = lo + std::max(1.0, std::fabs(lo) * 1e-9);
 }
 
 }  // namespace

@@ -114,7 +114,9 @@ public:
     virtual void DrawCursorValue(wxDC* dc);
     // Recomputes CursorX from CursorValue and tells whether the cursor is to
     // be drawn: it is placed, the chart is ready and the column lies inside
-    // the viewport. Readouts of derived panels call it first.
+    // the viewport. Readouts of derived panels call it first. The column is
+    // taken through the viewport and world in force, so a chart ends its
+    // drawing with the plot's viewport and world set.
     bool CursorVisible();
 
     // ----- images ------------------------------------------------------------

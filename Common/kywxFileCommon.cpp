@@ -12,11 +12,13 @@ namespace {
 
 const wxUniChar kSep = wxFILE_SEP_PATH;
 
-// The flags every path part is normalised with: environment variables,
-// "." and "..", "~", made absolute against the working folder, long names and
-// shortcuts (the last two do nothing on this platform). Case is kept.
-constexpr int kNormFlags = wxPATH_NORM_ENV_VARS | wxPATH_NORM_DOTS | wxPATH_NORM_TILDE |
-                           wxPATH_NORM_ABSOLUTE | wxPATH_NORM_LONG | wxPATH_NORM_SHORTCUT;
+// The flags every path part is normalised with: "." and "..", "~", made
+// absolute against the working folder, long names and shortcuts (the last two
+// do nothing on this platform). Case is kept. Environment variables are never
+// expanded: "$" is an ordinary character of a file name here, and a name
+// must not change with the user's environment.
+constexpr int kNormFlags = wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE |
+                           wxPATH_NORM_LONG | wxPATH_NORM_SHORTCUT;
 
 bool Normalised(const wxString& path, wxFileName& out)
 {

@@ -131,15 +131,33 @@ bool kyJSON::SaveJSONToFile(const wxFileName& file, const ordered_json& value)
     }
     text = "\xEF\xBB\xBF" + WithCrLf(text);
 
+    // Through a symbolic link the file it names is written; the link stays.
+    const wxString target = Platform::LinkTarget(path);
+    // A file the user may not write is not replaced behind his back.
+    if ((wxFileName::FileExists(target) || wxFileName::DirExists(target)) &&
+        !Platform::CanWriteFile(target)) {
+        kyFileCommon::OpenFailedMessage(path);
+        SaveFailed(path);
+        return false;
+    }
+
     // Write a temporary file beside the target and rename it over the target,
-    // so that a failed write never destroys the file being replaced.
+    // so that a failed write never destroys the file being replaced. Where no
+    // file can be made beside it, the file is written in place.
+    // A link that leads nowhere yet is written through as well: the file it
+    // names is made, and the link stays.
+    const bool inPlace = target == path && Platform::IsSymbolicLink(path);
     wxString temp;
     FILE* out = nullptr;
-    for (int n = 0; n < 1000 && !out; ++n) {
-        temp = path + wxString::Format(".%d.tmp", n);
+    for (int n = 0; n < 1000 && !out && !inPlace; ++n) {
+        temp = target + wxString::Format(".%d.tmp", n);
         out = wxFopen(temp, "wbx");
         if (!out && errno != EEXIST)
             break;
+    }
+    if (!out) {
+        temp.clear();
+        out = wxFopen(target, "wb");
     }
     if (!out) {
         kyFileCommon::OpenFailedMessage(path);
@@ -147,14 +165,20 @@ bool kyJSON::SaveJSONToFile(const wxFileName& file, const ordered_json& value)
         return false;
     }
 
-    Platform::KeepPermissions(path, out);
+    if (!temp.empty())
+        Platform::KeepPermissions(target, out);
 
     bool ok = fwrite(text.data(), 1, text.size(), out) == text.size();
-    ok = fflush(out) == 0 && ok;
+    ok = Platform::SyncFile(out) && ok;
     ok = fclose(out) == 0 && ok;
-    ok = ok && Platform::ReplaceFileAtomically(temp, path);
+    if (!temp.empty()) {
+        ok = ok && Platform::ReplaceFileAtomically(temp, target);
+        if (ok)
+            Platform::SyncFolder(wxFileName(target).GetPath());
+        else
+            std::remove(temp.fn_str());
+    }
     if (!ok) {
-        std::remove(temp.fn_str());
         kyFileCommon::FileWriteErrorMessage(path);
         SaveFailed(path);
         return false;

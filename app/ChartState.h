@@ -4,6 +4,7 @@
 // by the chart drawing and written by the window's commands.
 #pragma once
 
+#include "ChartTimeIndex.h"
 #include "WeatherList.h"
 
 #include <wx/arrstr.h>
@@ -33,6 +34,8 @@ struct ChartState {
     wxArrayString CloudOktaNames;
     wxArrayString CompassPoints;
     WeatherList Database;
+    // The local times of Database's records, parsed when it was opened.
+    ChartTimeIndex Times;
     bool DatabaseOpen = false;
     WeatherPlot* Chart = nullptr;  // child window of the main window
 };

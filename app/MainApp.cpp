@@ -23,6 +23,8 @@ MainApp& wxGetApp()
     return *static_cast<MainApp*>(wxApp::GetInstance());
 }
 
+MainFrame* (*MainApp::MainFrameMaker)() = nullptr;
+
 MainApp::MainApp()
     : AppName("Nimbrel"),
       VendorName("Tarvelon Software"),
@@ -78,8 +80,8 @@ bool MainApp::OnInit()
     CreateDefaultDatabaseFolder();
     StartProgramLog();
 
-    MainFrame* frame = new MainFrame(nullptr, wxID_ANY);
-    if (!frame->GetHandle()) {
+    MainFrame* frame = MainFrameMaker ? MainFrameMaker() : new MainFrame(nullptr, wxID_ANY);
+    if (!frame || !frame->GetHandle()) {
         // Without its window the program cannot run: say so and end.
         delete frame;
         wxLogError("The main window of %s could not be created.", AppName);

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 class GuiAsker;
+class MainFrame;
 class wxHtmlHelpController;
 
 class MainApp : public wxApp {
@@ -36,6 +37,9 @@ public:
     // Shows the data store's questions ("Please Confirm") on the GUI thread,
     // whichever thread asks; installed by OnInit, removed by OnExit.
     GuiAsker* Asker = nullptr;
+    // Makes the main window at start-up; null (the default) makes the real
+    // one. Tests put a maker here whose window cannot be made.
+    static MainFrame* (*MainFrameMaker)();
 
 private:
     // Creates the folder named after the application in Documents (the

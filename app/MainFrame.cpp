@@ -4,8 +4,11 @@
 #include "GuiResources.h"
 #include "MainApp.h"
 #include "Platform.h"
+#include "WeatherPlot.h"
 
+#include <wx/filehistory.h>
 #include <wx/fileconf.h>
+#include <wx/notifmsg.h>
 #include <wx/log.h>
 
 #include <memory>
@@ -13,6 +16,11 @@
 MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
 {
     // --- construction: chart state and view settings
+    View.LastPath = Platform::AppDocumentsFolder();
+    for (const wxString& name : CloudOktaNames)
+        State.CloudOktaNames.Add(name);
+    for (const wxString& name : CompassPoints)
+        State.CompassPoints.Add(name);
     InitLocale();
     if (!Create(parent, id))
         return;
@@ -30,13 +38,31 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     // --- construction: preferences and default scale
 
     // --- construction: empty display
+    CloseDatabase();
 
     SetStatusText(wxEmptyString, 0);
 }
 
 MainFrame::~MainFrame()
 {
-    // The status bar and every other child window go with the frame.
+    if (Notifier) {
+        Notifier->Close();
+        delete Notifier;
+        Notifier = nullptr;
+    }
+    // The chart and the status bar go first, so that no event of the frame's
+    // own destruction reaches them half destroyed.
+    if (StatusBar) {
+        SetStatusBar(nullptr);
+        delete StatusBar;
+        StatusBar = nullptr;
+    }
+    if (State.Chart) {
+        delete State.Chart;
+        State.Chart = nullptr;
+    }
+    delete RecentFiles;
+    RecentFiles = nullptr;
 }
 
 bool MainFrame::Create(wxWindow* parent, wxWindowID id)
@@ -50,15 +76,15 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id)
 
 void MainFrame::InitLocale()
 {
-    {
-        // A language the system has no locale for must not greet the user
-        // with an error box at every start: the program then simply runs in
-        // the locale it has.
-        wxLogNull quiet;
-        if (wxLocale::IsAvailable(wxLANGUAGE_DEFAULT))
-            Locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-    }
-    Platform::KeepNumbersInCLocale();
+    // The screen follows the user's language and regional settings (numbers
+    // and dates included); every number written to a file goes through the
+    // C-locale helpers and does not depend on them.
+    // A language the system has no locale for must not greet the user with an
+    // error box at every start: the program then simply runs in the locale it
+    // has.
+    wxLogNull quiet;
+    if (wxLocale::IsAvailable(wxLANGUAGE_DEFAULT))
+        Locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
 }
 
 void MainFrame::RestoreWindowSize()

@@ -7,14 +7,31 @@
 #include "ViewOptions.h"
 #include "WorkerStatus.h"
 
+#include <wx/datetime.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class WorkerThread;
+class wxChildFocusEvent;
+class wxChoice;
+class wxDateEvent;
+class wxDatePickerCtrl;
 class wxFileHistory;
+class wxGenericProgressDialog;
 class wxMenu;
 class wxMenuBar;
 class wxNotificationMessage;
+class wxPanel;
+class wxStaticText;
+class wxTextCtrl;
 
 class MainFrame : public wxFrame, public WorkerHost {
 public:
@@ -72,19 +89,105 @@ public:
     void OnShow(wxShowEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
+    void OnRedraw(wxCommandEvent& event);
+    void OnUpdateMenus(wxUpdateUIEvent& event);
+    void OnUpdateControls(wxUpdateUIEvent& event);
+    void OnFileOpen(wxCommandEvent& event);
+    void OnFileClose(wxCommandEvent& event);
+    void OnRecent(wxCommandEvent& event);
+    void OnDelRecent(wxCommandEvent& event);
+    // Closes what is open and opens the station database at path.
+    void FileOpen(const wxString& path);
+    // Empties the database, the station details and the display.
+    void CloseDatabase();
+    // Copies every bound control into its member; a control that holds no
+    // valid value keeps its member as it was, the others still transfer.
+    void TransferControlsToMembers();
 
-    // ===== chart drawing and chart controls (MainFrameChart*.cpp)
+    // ===== chart drawing and chart controls (MainFrameChart*.cpp,
+    // ===== MainFrameDefaults.cpp)
+    // Rebuilds the whole chart and repaints.
+    void Redraw();
+    void DrawChart();
+    void DrawBackground();
+    void DrawTitleBlock();
+    void DrawLegend();
+    void DrawAxisTitles();
+    void DrawGridAndTicks();
+    // Data ranges and rain totals of both parameters over the displayed dates.
+    void CalcMinMax();
+    void DrawData();
+    void OnShowAllDates(wxCommandEvent& event);
+    void OnChoice(wxCommandEvent& event);
+    void OnChildFocus(wxChildFocusEvent& event);
+    void OnDateChanged(wxDateEvent& event);
+    // The default fonts with their height factors, then ScaleFonts.
+    void DefaultFonts();
+    // The default colours; the background becomes a single colour.
+    void DefaultColours();
+    // The six chart fonts get their pixel heights for the chart's size.
+    void ScaleFonts();
+    // Both axis scales from the data ranges; the scale fields show them.
+    void DefaultScale();
 
     // ===== menus, import runs and progress, URL list (MainFrameMenus.cpp,
     // ===== MainFrameWorker.cpp, MainFrameUrlList.cpp)
-    // A new menu bar with the File, Tools, View and Help menus.
+    // A new menu bar with the File, Tools, View and Help menus; the File
+    // menu's builder also makes RecentFiles, loaded from the preferences.
     wxMenuBar* CreateMenuBar();
+    wxMenu* CreateFileMenu();
+    wxMenu* CreateToolsMenu();
+    wxMenu* CreateViewMenu();
+    wxMenu* CreateHelpMenu();
+
+    // "Import File...": closes the open database, asks for files and
+    // imports them on a worker thread.
+    void OnImport(wxCommandEvent& event);
+    // Starts a run with ImportFileList, SyncUrlList and DatabaseFolder as
+    // they stand; the caller has started the busy cursor.
+    void StartWorker();
     // Worker thread: stores the progress text and percentage.
     void SetWorkerStatus(wxString text, int percent) override;
     // Worker thread: the cancel flag, read under its lock alone.
     bool IsCancelRequested() override;
     // Worker thread: the end event, through the thread-safe event queue.
     void QueueWorkerEvent(wxThreadEvent* event) override;
+    // Refreshes the progress dialog from the shared state.
+    void OnTimer(wxTimerEvent& event);
+    // The worker's end event (-1): the run is over.
+    void OnWorkerEvent(wxThreadEvent& event);
+    // Queues the report of a finished run's result.
+    void OnIdle(wxIdleEvent& event);
+    // Reports a finished run's result text.
+    void OnMessage(wxCommandEvent& event);
+    // True from the start of a worker until it has sent its end event.
+    bool IsWorkerRunning();
+    // Cancels a running run, waits for its worker to end and removes the
+    // progress dialog; nothing when no run is going. Called before the
+    // window goes, since the worker holds a pointer to it.
+    void EndRunForClose();
+    bool Destroy() override;
+
+    // The URL list file in the database folder.
+    static constexpr const char* UrlListFileName = "BOM_URL_List.txt";
+    wxFileName UrlListFile() const;
+    // Appends the addresses of the file (one a line, blanks and tabs trimmed,
+    // empty lines skipped); a missing file adds nothing.
+    void ReadURLFile(wxFileName file, wxArrayString& list);
+    // Replaces the file with the addresses, one a line; on any failure the
+    // old file stays whole.
+    void WriteURLFile(wxFileName file, wxArrayString list);
+    void OnAddURL(wxCommandEvent& event);
+    void OnModifyURL(wxCommandEvent& event);
+    void OnSyncURL(wxCommandEvent& event);
+    void OnBOMSite(wxCommandEvent& event);
+    void OnBOMLatest(wxCommandEvent& event);
+    // The Bureau's web server and the two pages opened in the browser.
+    static const char* const BureauServer;
+    static const char* const BureauLatestPage;
+    // Width of the URL entry field: a Bureau file address in this window's
+    // font, at least 350 pixels.
+    int UrlFieldWidth();
 
     // ===== preferences and data exports (MainFramePrefs.cpp, MainFrameExport.cpp)
 
@@ -119,10 +222,57 @@ public:
     WorkerStatus Worker;
 
     // ----- members: frame, controls, station details
+    wxPanel* DetailsPanel = nullptr;
+    wxStaticText* ProductIdLabel = nullptr;
+    wxTextCtrl* ProductIdField = nullptr;
+    wxStaticText* WmoIdLabel = nullptr;
+    wxTextCtrl* WmoIdField = nullptr;
+    wxStaticText* SiteNameLabel = nullptr;
+    wxTextCtrl* SiteNameField = nullptr;
+    wxStaticText* FirstEntryLabel = nullptr;
+    wxTextCtrl* FirstEntryField = nullptr;
+    wxStaticText* LastEntryLabel = nullptr;
+    wxTextCtrl* LastEntryField = nullptr;
+    wxStaticText* LatitudeLabel = nullptr;
+    wxTextCtrl* LatitudeField = nullptr;
+    wxStaticText* LongitudeLabel = nullptr;
+    wxTextCtrl* LongitudeField = nullptr;
+    wxPanel* ControlsPanel = nullptr;
+    wxStaticText* StartDateLabel = nullptr;
+    wxDatePickerCtrl* StartDatePicker = nullptr;
+    wxStaticText* EndDateLabel = nullptr;
+    wxDatePickerCtrl* EndDatePicker = nullptr;
+    wxChoice* Parameter1Choice = nullptr;
+    wxStaticText* Min1Label = nullptr;
+    wxTextCtrl* Min1Field = nullptr;
+    wxStaticText* Max1Label = nullptr;
+    wxTextCtrl* Max1Field = nullptr;
+    wxChoice* Parameter2Choice = nullptr;
+    wxStaticText* Min2Label = nullptr;
+    wxTextCtrl* Min2Field = nullptr;
+    wxStaticText* Max2Label = nullptr;
+    wxTextCtrl* Max2Field = nullptr;
 
     // ----- members: chart
 
     // ----- members: menus, import runs, URL list
+    // The progress dialog of the running run (null when none is shown), its
+    // refresh timer and the local time at which the run started.
+    wxGenericProgressDialog* ProgressDialog = nullptr;
+    wxTimer Timer{this, ID_TIMER};
+    wxDateTime WorkerStart;
+    // The report of a finished run is queued and not yet shown.
+    bool MessageQueued = false;
+    // The running worker, from its start until it has queued its end event;
+    // the worker clears it itself under RunMutex.
+    std::mutex RunMutex;
+    std::condition_variable RunEnded;
+    WorkerThread* RunningWorker = nullptr;
+    // Waits for a running worker when the window is deleted without Destroy().
+    struct RunGuard {
+        MainFrame* frame;
+        ~RunGuard() { frame->EndRunForClose(); }
+    } EndRunOnDelete{this};
 
     // ----- members: preferences and exports
 

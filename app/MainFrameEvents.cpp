@@ -1,17 +1,41 @@
 // The main window: event table and window-level handlers.
 #include "MainFrame.h"
 
+#include "WeatherPlot.h"
+#include "kywxFileCommon.h"
+
+#include <wx/log.h>
+#include <wx/menu.h>
+
 // The toolkit takes the first entry that matches. Each group of commands keeps
 // its entries in its own block.
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     // --- window, station view and databases
+    EVT_MENU(wxID_REFRESH, MainFrame::OnRedraw)
+    EVT_MENU(wxID_OPEN, MainFrame::OnFileOpen)
+    EVT_MENU(wxID_CLEAR, MainFrame::OnFileClose)
+    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, MainFrame::OnRecent)
+    EVT_MENU(MainFrame::ID_DEL_RECENT, MainFrame::OnDelRecent)
     EVT_SHOW(MainFrame::OnShow)
     EVT_SIZE(MainFrame::OnSize)
+    EVT_UPDATE_UI(wxID_CLEAR, MainFrame::OnUpdateMenus)
+    EVT_UPDATE_UI_RANGE(MainFrame::ID_LICENCE, MainFrame::ID_DEF_SCALE, MainFrame::OnUpdateMenus)
     EVT_UPDATE_UI(MainFrame::ID_STATUSBAR, MainFrame::OnUpdateStatusBar)
+    EVT_UPDATE_UI_RANGE(MainFrame::ID_START_DATE, MainFrame::ID_MAX2, MainFrame::OnUpdateControls)
 
     // --- chart controls
 
     // --- menus, import runs, URL list
+    EVT_MENU(MainFrame::ID_IMPORT, MainFrame::OnImport)
+    EVT_MENU(MainFrame::ID_BOM_SITE, MainFrame::OnBOMSite)
+    EVT_MENU(MainFrame::ID_BOM_LATEST, MainFrame::OnBOMLatest)
+    EVT_MENU(MainFrame::ID_ADD_URL, MainFrame::OnAddURL)
+    EVT_MENU(MainFrame::ID_MODIFY_URL, MainFrame::OnModifyURL)
+    EVT_MENU(MainFrame::ID_SYNC_URL, MainFrame::OnSyncURL)
+    EVT_TIMER(MainFrame::ID_TIMER, MainFrame::OnTimer)
+    EVT_THREAD(MainFrame::ID_WORKER, MainFrame::OnWorkerEvent)
+    EVT_MENU(MainFrame::ID_MESSAGE, MainFrame::OnMessage)
+    EVT_IDLE(MainFrame::OnIdle)
 
     // --- preferences and exports
 
@@ -26,8 +50,23 @@ void MainFrame::OnShow(wxShowEvent& event)
         if (Maximised)
             Maximize(true);
         TransferDataToWindow();
+        if (State.Chart) {
+            State.Chart->CreateBuffer();
+            ScaleFonts();
+        }
+        Redraw();
     }
     event.Skip();
+}
+
+void MainFrame::OnRedraw(wxCommandEvent& event)
+{
+    wxLogStatus(this, wxEmptyString);
+    if (!State.Chart)
+        return;
+    State.Chart->CreateBuffer();
+    ScaleFonts();
+    Redraw();
 }
 
 void MainFrame::OnSize(wxSizeEvent& event)
@@ -42,11 +81,44 @@ void MainFrame::OnSize(wxSizeEvent& event)
 
 void MainFrame::OnUpdateStatusBar(wxUpdateUIEvent& event)
 {
-    // No station database can be open in this window yet, and there is no
-    // chart window: the database and chart fields stay empty.
-    SetStatusField(2, wxEmptyString);
-    SetStatusField(1, wxEmptyString);
-    SetStatusField(3, wxEmptyString);
+    const WeatherList& db = State.Database;
+    SetStatusField(2, State.DatabaseOpen && !db.file_path.empty()
+                          ? kyFileCommon::GetFileName(db.file_path)
+                          : wxString());
+    SetStatusField(1, State.DatabaseOpen && !db.name.empty() ? db.name : wxString());
+    if (State.Chart) {
+        const wxSize chart = ChartBitmapSize();
+        SetStatusField(3, wxString::Format("(%i,%i)", chart.GetWidth(), chart.GetHeight()));
+    } else {
+        SetStatusField(3, wxEmptyString);
+    }
+    event.Skip();
+}
+
+void MainFrame::OnUpdateMenus(wxUpdateUIEvent& event)
+{
+    const int id = event.GetId();
+    bool enable;
+    if (id == wxID_CLEAR || id == ID_SAVE_IMAGE || id == ID_SAVE_DATA || id == ID_EXPORT_DATES)
+        enable = State.DatabaseOpen;
+    else if (id == ID_IMPORT)
+        enable = true;
+    else {
+        event.Skip();  // always enabled
+        return;
+    }
+    if (FileMenu && FileMenu->FindItem(id))
+        FileMenu->Enable(id, enable);
+    else
+        event.Enable(enable);
+}
+
+void MainFrame::OnUpdateControls(wxUpdateUIEvent& event)
+{
+    if (ControlsPanel) {
+        if (wxWindow* control = ControlsPanel->FindWindow(event.GetId()))
+            control->Enable(State.DatabaseOpen);
+    }
     event.Skip();
 }
 
@@ -58,5 +130,7 @@ void MainFrame::SetStatusField(int field, const wxString& text)
 
 wxSize MainFrame::ChartBitmapSize() const
 {
-    return wxSize(0, 0);
+    if (!State.Chart || !State.Chart->Buffer)
+        return wxSize(0, 0);
+    return State.Chart->Buffer->GetSize();
 }

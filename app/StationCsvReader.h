@@ -13,10 +13,10 @@
 
 namespace StationCsv {
 
-// An entry larger than this is not a station database (ten years of
-// half-hourly records take about 30 MB); refusing it keeps a damaged or
+// An entry larger than this is not a station database (forty years of
+// half-hourly records take about 100 MB); refusing it keeps a damaged or
 // hostile zip from exhausting memory.
-inline constexpr size_t kMaxEntrySize = size_t(512) << 20;
+inline constexpr size_t kMaxEntrySize = size_t(256) << 20;
 
 enum class Scan { None, Complete, Open };
 

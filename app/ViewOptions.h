@@ -40,4 +40,38 @@ struct ViewOptions {
     wxColour BackBottomColour{255, 255, 255};
     wxBitmap BackImage;  // loaded from BackFilename; not IsOk() when absent
     int OptionsPage = 0;
+
+    // Limits of the values that the preferences file can hold.
+    static constexpr int MinLineWidth = 1;
+    static constexpr int MaxLineWidth = 10;
+    static constexpr double MaxFontHeight = 20.0;
+
+    // Brings values read from outside (the preferences file) into the limits
+    // the chart can draw with: the data line width 1 to 10, each font height
+    // factor above 0 and at most 20 (a factor that is no positive number
+    // takes its default), the background place 0 (whole window) or 1 (plot
+    // area only) and the background type 0 to 2 (anything else draws the
+    // single colour).
+    void ClampToLimits()
+    {
+        if (LineWidthData < MinLineWidth)
+            LineWidthData = MinLineWidth;
+        if (LineWidthData > MaxLineWidth)
+            LineWidthData = MaxLineWidth;
+        const auto clampFactor = [](double& factor, double fallback) {
+            if (!(factor > 0.0))  // NaN too
+                factor = fallback;
+            else if (factor > MaxFontHeight)
+                factor = MaxFontHeight;
+        };
+        clampFactor(TitleHeight, 2.5);
+        clampFactor(InfoHeight, 1.3);
+        clampFactor(AxesHeight, 1.2);
+        clampFactor(DatesHeight, 1.2 * 0.75);
+        clampFactor(LegendHeight, 1.0);
+        clampFactor(WeatherHeight, 1.2 * 0.75);
+        BackLocation = BackLocation > 0 ? 1 : 0;
+        if (BackType < 0 || BackType > 2)
+            BackType = 0;
+    }
 };

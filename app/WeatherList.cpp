@@ -194,14 +194,14 @@ wxString WeatherList::FormatParamValue(const WeatherRecord& r, int parameter)
         const int index = parameter == wp::wind_dir ? r.wind_dir : r.swell_dir;
         if (index < 1 || index > 16)
             return wxString();
-        return FormatNumber((index - 1) * 22.5, 1);
+        return CFormatNumber((index - 1) * 22.5, 1);
     }
     if (IsTextParameter(parameter))
         return QuoteCsvField(GetParamText(r, parameter), false);
     const double value = GetParamValue(r, parameter);
     if (value <= -900.0)
         return wxString();
-    return FormatNumber(value, 1);
+    return CFormatNumber(value, 1);
 }
 
 void WeatherList::GetDefaultRange(int parameter, double& min, double& max, double dataMin,

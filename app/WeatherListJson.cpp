@@ -9,9 +9,14 @@
 #include <wx/wfstream.h>
 #include <wx/wxcrt.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace {
+
+// The largest Bureau JSON file read, as for AXF files.
+constexpr off_t kMaxJsonBytes = off_t(64) << 20;
 
 // The Bureau serves "notice" and "header" as an array holding one object;
 // older files and the program's own export hold the object itself.
@@ -53,6 +58,11 @@ bool WeatherList::LoadJSONFile(wxString path)
             return fail(wxString());
         }
         wxFFileInputStream stream(file);  // closes the file
+        // No Bureau file comes anywhere near the limit; a larger file, or
+        // something that is no plain file, is not one of them.
+        struct stat st;
+        if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxJsonBytes)
+            return fail("Invalid JSON file.");
         if (!kyJSON::LoadJSONFromFile(stream, document) || !document.is_object())
             return fail("Invalid JSON file.");
     }

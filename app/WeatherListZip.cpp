@@ -12,7 +12,13 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,14 +66,16 @@ public:
         }
         if (!chosen)
             chosen = firstCsv;
+        if (chosen)
+            m_name = chosen->GetInternalName();
         if (!chosen || !m_zip.OpenEntry(*chosen))
             return false;
-        m_name = chosen->GetInternalName();
         m_size = chosen->GetSize();
         return true;
     }
 
     wxInputStream& Stream() { return m_zip; }
+    // The entry found ("" when the zip holds no CSV entry).
     const wxString& Name() const { return m_name; }
     wxFileOffset DeclaredSize() const { return m_size; }
     // A read of the entry failed (damaged data, wrong check sum).
@@ -112,45 +120,141 @@ bool ReadWhole(CsvEntry& entry, std::string& bytes)
 
 }  // namespace
 
-bool WriteStationZip(const WeatherList& list, const wxString& path, bool sync)
+namespace {
+
+// A file output stream that keeps the system's reason for the first failed
+// write. The zip stream is never told of a failure: its own failure paths
+// crash the process when its output fails part-way (in its destructor, after
+// a write of the entry's header failed). Once a write has failed, every
+// further byte is dropped and only counted, so that the zip stream finishes
+// in its normal way; the caller then asks Error().
+class FileWriter : public wxOutputStream {
+public:
+    explicit FileWriter(const wxString& path)
+        : m_fd(::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+    {
+        if (m_fd < 0)
+            Fail(errno);
+    }
+    ~FileWriter() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    bool IsSeekable() const override { return true; }
+    bool SyncToDisk()
+    {
+        if (m_error == 0 && ::fsync(m_fd) != 0)
+            Fail(errno);
+        return m_error == 0;
+    }
+    bool Close() override
+    {
+        if (m_fd >= 0) {
+            if (::close(m_fd) != 0)
+                Fail(errno);
+            m_fd = -1;
+        }
+        return m_error == 0;
+    }
+    bool Opened() const { return m_fd >= 0; }
+    int Error() const { return m_error; }
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        const char* bytes = static_cast<const char*>(buffer);
+        size_t done = 0;
+        while (m_error == 0 && done < size) {
+            const ssize_t n = ::write(m_fd, bytes + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                Fail(n < 0 ? errno : ENOSPC);
+            else
+                done += static_cast<size_t>(n);
+        }
+        m_pos += static_cast<wxFileOffset>(size);
+        return size;
+    }
+    wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override
+    {
+        const wxFileOffset to = mode == wxFromStart ? pos : mode == wxFromCurrent ? m_pos + pos
+                                                                                  : wxInvalidOffset;
+        if (to < 0)
+            return wxInvalidOffset;
+        if (m_error == 0 && ::lseek(m_fd, static_cast<off_t>(to), SEEK_SET) < 0)
+            Fail(errno);
+        m_pos = to;
+        return m_pos;
+    }
+    wxFileOffset OnSysTell() const override { return m_pos; }
+
+private:
+    void Fail(int error)
+    {
+        if (m_error == 0)
+            m_error = error ? error : EIO;
+    }
+
+    int m_fd;
+    int m_error = 0;
+    wxFileOffset m_pos = 0;
+};
+
+// Writes the whole zip into out; false at the first failure.
+bool WriteZipTo(const WeatherList& list, FileWriter& out)
+{
+    wxZipOutputStream zip(out, kZipLevel, wxConvUTF8);
+    bool ok = zip.IsOk() && zip.PutNextEntry(list.DatabaseFileName(wxString(), wxString()) + ".csv",
+                                             wxDateTime::Now());
+    if (ok) {
+        std::string text;
+        text.reserve(kWriteBlock + 4096);
+        AppendHead(text, list);
+        const CompassNames names = CompassNamesOf(list.compass_points);
+        for (const WeatherRecord& record : list.records) {
+            AppendRecordLine(text, record, names);
+            if (text.size() >= kWriteBlock) {
+                ok = zip.WriteAll(text.data(), text.size()) && zip.IsOk() && out.Error() == 0;
+                text.clear();
+                if (!ok)
+                    break;
+            }
+        }
+        if (ok && !text.empty())
+            ok = zip.WriteAll(text.data(), text.size()) && zip.IsOk() && out.Error() == 0;
+        ok = zip.CloseEntry() && ok;
+    }
+    // Closing writes the zip's directory.
+    ok = zip.Close() && ok;
+    return ok && out.Error() == 0;
+}
+
+}  // namespace
+
+bool WriteStationZip(const WeatherList& list, const wxString& path, bool sync, wxString& reason)
 {
     wxLogNull quiet;  // the callers report failures
-    wxFFileOutputStream file(path, "wb");
-    if (!file.IsOk())
-        return false;
-    wxZipOutputStream zip(file, kZipLevel, wxConvUTF8);
-    if (!zip.IsOk())
-        return false;
-    if (!zip.PutNextEntry(list.DatabaseFileName(wxString(), wxString()) + ".csv",
-                          wxDateTime::Now())) {
-        zip.Close();
-        return false;
-    }
-
-    std::string out;
-    out.reserve(kWriteBlock + 4096);
-    AppendHead(out, list);
-
-    const CompassNames names = CompassNamesOf(list.compass_points);
-    bool ok = true;
-    for (const WeatherRecord& record : list.records) {
-        AppendRecordLine(out, record, names);
-        if (out.size() >= kWriteBlock) {
-            ok = zip.WriteAll(out.data(), out.size()) && zip.IsOk() && file.IsOk();
-            out.clear();
-            if (!ok)
-                break;
-        }
-    }
-    if (ok && !out.empty())
-        ok = zip.WriteAll(out.data(), out.size()) && zip.IsOk() && file.IsOk();
-
-    ok = zip.CloseEntry() && ok;
-    ok = zip.Close() && ok;
-    if (sync)
-        ok = Platform::SyncFile(file.GetFile()->fp()) && ok;
+    reason.clear();
+    FileWriter file(path);
+    bool ok = file.Opened() && WriteZipTo(list, file);
+    if (ok && sync)
+        ok = file.SyncToDisk();
     ok = file.Close() && ok;
+    if (!ok) {
+        const int error = file.Error();
+        reason = error ? wxString(std::strerror(error), *wxConvCurrent)
+                       : wxString("the zip could not be written");
+    }
     return ok;
+}
+
+bool WriteStationZip(const WeatherList& list, const wxString& path, bool sync)
+{
+    wxString reason;
+    return WriteStationZip(list, path, sync, reason);
 }
 
 bool WeatherList::SaveToZip(wxString path)
@@ -172,13 +276,21 @@ LoadOutcome ReadStationZip(WeatherList& list, const wxString& path, wxString& en
                    wmo = list.wmo, name = list.name;
     const double lat = list.lat, lon = list.lon;
 
+    // The toolkit's own words on a damaged zip ("error reading zip local
+    // header") would stand beside the program's message: they are kept quiet,
+    // and the caller reports what went wrong.
+    wxLogNull quiet;
     ParseResult result;
     bool notUtf8 = false;
     {
         CsvEntry entry(path);
-        if (!entry.Open(path))
+        if (!entry.Open(path)) {
+            entryName = entry.Name();
             return LoadOutcome::NoEntry;
+        }
         entryName = entry.Name();
+        if (entry.DeclaredSize() > static_cast<wxFileOffset>(kMaxEntrySize))
+            return LoadOutcome::TooLarge;
         ComLog().LogMessage("Zipped CSV: " + path + "#zip:" + entryName);
         StreamLines lines(entry.Stream());
         result = ParseStationCsv(list, lines);
@@ -201,8 +313,10 @@ LoadOutcome ReadStationZip(WeatherList& list, const wxString& path, wxString& en
         list.lon = lon;
         CsvEntry entry(path);
         std::string bytes;
-        if (!entry.Open(path))
+        if (!entry.Open(path)) {
+            entryName = entry.Name();
             return LoadOutcome::NoEntry;
+        }
         if (!ReadWhole(entry, bytes))
             return LoadOutcome::TooLarge;
         if (entry.ReadFailed())
@@ -242,7 +356,8 @@ bool WeatherList::LoadFromZip(wxString path)
             ok = true;
             break;
         case LoadOutcome::NoEntry:
-            ComLog().LogFileNotFound(path + "#zip:*.csv");
+            // The search's result: the entry found, or nothing.
+            ComLog().LogFileNotFound(entryName.empty() ? wxString() : path + "#zip:" + entryName);
             break;
         case LoadOutcome::ReadError:
             ComLog().LogError("Error Reading from File: " + path + "#zip:" + entryName);

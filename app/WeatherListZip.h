@@ -10,3 +10,6 @@
 // file all closed without error. With sync the file is flushed to the disk
 // before it is closed.
 bool WriteStationZip(const WeatherList& list, const wxString& path, bool sync);
+// The same; on failure reason receives the system's words for what failed
+// ("No space left on device", ...).
+bool WriteStationZip(const WeatherList& list, const wxString& path, bool sync, wxString& reason);

@@ -7,6 +7,7 @@
 #include "kywxFileCommon.h"
 
 #include <wx/event.h>
+#include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -14,11 +15,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The most of one request's trace copied into the program log.
+constexpr size_t kTraceCopyLimit = 64 * 1024;
 
 // The run's text log: every message given to the toolkit's log functions on
 // the worker thread is appended, one line each. (wxLogBuffer would do the
@@ -134,26 +139,40 @@ wxThread::ExitCode WorkerThread::Entry()
     {
         ThreadLogBuffer buffer;
         ComLog log;
-        if (!UrlList.empty()) {
-            Total = static_cast<int>(UrlList.size());
-            log.LogMessage("Downloading files...");
-            DownloadFiles();
-        } else if (FileList.empty()) {
-            Result = "Error - empty list?";
+        // Whatever fails (memory for a huge file, anything thrown), the run
+        // ends with a result and its end event: the window waits for it.
+        try {
+            if (!UrlList.empty()) {
+                Total = static_cast<int>(UrlList.size());
+                log.LogMessage("Downloading files...");
+                DownloadFiles();
+            } else if (FileList.empty()) {
+                Result = "Error - empty list?";
+            }
+            if (!FileList.empty()) {
+                Total = static_cast<int>(FileList.size());
+                log.LogMessage("Importing files...");
+                ImportFiles();
+            }
+        } catch (const std::exception& e) {
+            Result = "Error - the run stopped: " + wxString::FromUTF8(e.what());
+        } catch (...) {
+            Result = "Error - the run stopped.";
         }
-        if (!FileList.empty()) {
-            Total = static_cast<int>(FileList.size());
-            log.LogMessage("Importing files...");
-            ImportFiles();
+        try {
+            log.LogMessage("WorkerThread Ends: " + Result);
+            collected = buffer.Text();
+        } catch (...) {
         }
-        log.LogMessage("WorkerThread Ends: " + Result);
-        collected = buffer.Text();
     }
     if (!collected.empty())
         Result = Result + "\n\n" + collected;
 
     if (Frame) {
-        Frame->SetWorkerStatus(Result, 100);
+        try {
+            Frame->SetWorkerStatus(Result, 100);
+        } catch (...) {
+        }
         auto* event = new wxThreadEvent(wxEVT_THREAD, ID_WORKER_EVENT);
         event->SetInt(-1);
         Frame->QueueWorkerEvent(event);
@@ -214,20 +233,32 @@ void WorkerThread::DownloadFiles()
         if (address.empty() || !curl.Handle)
             continue;
 
+        // Each request's trace starts afresh, so that a failure copies only
+        // its own transfer into the program log.
+        curl.SetVerboseLog(tracePath);
         const wxString name = DownloadName(address);
-        if (name.empty()) {
-            // Nothing to save the response under: fail without a request.
+        // A download that fails before any request: reported as every failed
+        // download is, its (empty) trace copied as well.
+        auto failWithoutRequest = [&](const wxString& reason) {
+            {
+                wxLogNull quiet;
+                wxFile trace;
+                trace.Create(tracePath, true);
+            }
             wxLogError("Network Error!\n\n%s", address);
             log.LogMessage("Network Error: " + address);
-            log.LogMessage("No file name in the address's path: " + address);
+            log.LogMessage(reason);
+            log.LogFromTextFile(tracePath, kTraceCopyLimit);
+        };
+        if (name.empty()) {
+            // Nothing to save the response under.
+            failWithoutRequest("No file name in the address's path: " + address);
             continue;
         }
         target.SetFullName(name);
         if (!kyFileCommon::MakeNumberedVersion(target)) {
             // Every numbered name is taken: never write over an earlier download.
-            wxLogError("Network Error!\n\n%s", address);
-            log.LogMessage("Network Error: " + address);
-            log.LogMessage("No free numbered file name for: " + target.GetFullPath());
+            failWithoutRequest("No free numbered file name for: " + target.GetFullPath());
             continue;
         }
         const wxString path = target.GetFullPath();
@@ -258,7 +289,7 @@ void WorkerThread::DownloadFiles()
             log.LogMessage(wxString::Format("HTTP status: %ld", curl.HttpStatus));
         if (result > 0)
             log.LogError(wxString::FromUTF8(curl_easy_strerror(static_cast<CURLcode>(result))));
-        log.LogFromTextFile(tracePath);
+        log.LogFromTextFile(tracePath, kTraceCopyLimit);
     }
 }
 

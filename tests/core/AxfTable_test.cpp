@@ -15,6 +15,8 @@ TEST(AxfTable, HeaderNamesAreMadeUnique)
         {"x,x,x", {"x", "x(1)", "x(2)"}},
         {"a,a(1),a", {"a", "a(1)", "a(2)"}},
         {"b,b,b(1)", {"b", "b(1)", "b(1)(1)"}},
+        {"a,a,a(2),a", {"a", "a(1)", "a(2)", "a(3)"}},
+        {"a(2),a,a,a,b,a", {"a(2)", "a", "a(1)", "a(3)", "b", "a(4)"}},
         {"\"sort_order\",\"wmo\",name", {"sort_order", "wmo", "name"}},
         {"\"a,b\",c,", {"a,b", "c"}},
         {"a,,", {"a", ""}},
@@ -29,6 +31,28 @@ TEST(AxfTable, HeaderNamesAreMadeUnique)
         for (size_t i = 0; i < c.names.size(); ++i)
             EXPECT_EQ(table.ColumnIndex.at(c.names[i]), static_cast<int>(i));
     }
+}
+
+TEST(AxfTable, AHeaderOfManyRepeatedNamesIsNamedInOneSweep)
+{
+    // 200 KB of "a,": with a search from "(1)" for every repeat this would
+    // take hours; each repeat takes the next free number.
+    std::string header;
+    for (int i = 0; i < 100000; ++i)
+        header += "a,";
+    header += "b,b";
+    AxfTable table;
+    table.SetHeader(header);
+    ASSERT_EQ(table.ColumnNames.size(), 100002u);
+    EXPECT_EQ(table.ColumnNames[0], "a");
+    EXPECT_EQ(table.ColumnNames[1], "a(1)");
+    EXPECT_EQ(table.ColumnNames[99999], "a(99999)");
+    EXPECT_EQ(table.ColumnNames[100001], "b(1)");
+    EXPECT_EQ(table.ColumnIndex.size(), 100002u);
+
+    // A new header starts the numbers afresh.
+    table.SetHeader("a,a");
+    EXPECT_EQ(table.ColumnNames, (std::vector<wxString>{"a", "a(1)"}));
 }
 
 TEST(AxfTable, RowsKeepQuotesAndSplitOutsideThem)

@@ -60,25 +60,36 @@ TEST(CStrTo, ParseWithTheCLibraryEndContract)
     EXPECT_EQ(end, none);
 }
 
-TEST(CLocale, NumbersIgnoreADecimalCommaLocale)
+TEST(CLocale, FileNumbersIgnoreADecimalCommaLocaleScreenNumbersFollowIt)
 {
     const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
         if (std::setlocale(LC_ALL, name)) {
             found = name;
             break;
         }
     }
-    if (!found)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ASSERT_NE(found, nullptr) << "the German locale is missing (scripts/deps.sh installs it)";
     const bool commaLocale = std::string(std::localeconv()->decimal_point) == ",";
-    EXPECT_EQ(FormatNumber(12.5, 3), "12.5");
+    // Files.
+    EXPECT_EQ(CFormatNumber(12.5, 3), "12.5");
+    EXPECT_EQ(CFormatNumber(0.0009, 3), "9.000e-04");
     EXPECT_EQ(CFormat("%3.1f", 12.5), "12.5");
     EXPECT_EQ(CFormatW("%3.1f", 12.5), "12.5");
     EXPECT_DOUBLE_EQ(CStrToD("12.5", nullptr), 12.5);
     EXPECT_DOUBLE_EQ(CStrToD(L"12.5", nullptr), 12.5);
+    // The screen.
+    const struct {
+        double value;
+        unsigned decimals;
+        const char* text;
+    } screen[] = {{12.5, 3, "12,5"}, {-0.25, 3, "-0,25"}, {40.0, 3, "40"},
+                  {0.0009, 3, "9,000e-04"}, {151.209295, 6, "151,209295"}};
+    for (const auto& c : screen)
+        EXPECT_EQ(FormatNumber(c.value, c.decimals), c.text) << c.value;
     std::setlocale(LC_ALL, "C");
     EXPECT_TRUE(commaLocale) << found;
+    EXPECT_EQ(FormatNumber(12.5, 3), "12.5");
 }
 
 TEST(CFormat, IsSafeOnManyThreadsAtOnce)

@@ -356,6 +356,48 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"Utf8BomDropped", "\xEF\xBB\xBFline", {"*line"}}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ComLogTest, CopyOfALargeFileKeepsItsStartAndEndWithinTheLimit)
+{
+    test::TempDir dir;
+    const wxString path = dir.File("trace.txt");
+    std::string text;
+    int last = 0;
+    for (; text.size() < 1000000; ++last)
+        text += "line " + std::to_string(last) + " of the trace\r\n";
+    --last;
+    ASSERT_TRUE(test::WriteBytes(path, text));
+    const size_t limit = 64 * 1024;
+
+    EXPECT_TRUE(ComLog().LogFromTextFile(path, limit));
+    const std::string log = test::ReadBytes(LogPath());
+    EXPECT_LT(log.size(), limit + 4096);
+    const std::vector<std::string> lines = SplitCrLf(log);
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[1], "*line 0 of the trace");
+    EXPECT_EQ(lines[lines.size() - 2], "*line " + std::to_string(last) + " of the trace")
+        << "the last line of the file";
+    // One line says how much is missing between a whole line and a whole line.
+    size_t marker = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("*[... ", 0) == 0)
+            marker = i;
+    ASSERT_GT(marker, 1u);
+    EXPECT_NE(lines[marker].find(" bytes of the file left out ...]"), std::string::npos);
+    const size_t leftOut = std::stoul(lines[marker].substr(6));
+    EXPECT_GT(leftOut, text.size() - limit);
+    EXPECT_LT(leftOut, text.size() - limit + 200);
+    // Whole lines on both sides of the gap.
+    EXPECT_EQ(lines[marker - 1].rfind("*line ", 0), 0u);
+    EXPECT_EQ(lines[marker - 1].find(" of the trace"), lines[marker - 1].size() - 13);
+    EXPECT_EQ(lines[marker + 1].rfind("*line ", 0), 0u);
+
+    // A file within the limit is copied whole.
+    ASSERT_TRUE(test::WriteBytes(path, "short\r\n"));
+    const size_t before = test::ReadBytes(LogPath()).size();
+    EXPECT_TRUE(ComLog().LogFromTextFile(path, limit));
+    EXPECT_EQ(test::ReadBytes(LogPath()).substr(before).find("[..."), std::string::npos);
+}
+
 TEST_F(ComLogTest, CopyingAMissingFileLogsItWithoutTellingTheUser)
 {
     test::TempDir dir;

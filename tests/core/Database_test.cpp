@@ -455,21 +455,29 @@ TEST(LoadFromZip, Failures)
 
     struct Case {
         const char* file;
+        const char* product;
         const char* wmo;
-        const char* message;
+        const char* name;
+        std::vector<wxString> errors;  // "@" stands for the zip's path
     } cases[] = {
-        {"missing.zip", "", "Error - File not found: "},
-        {"ok.zip", "94000", "Mismatched WMO in zip file."},
-        {"nodata.zip", "", "No data entries in zip file:"},
-        {"nocsv.zip", "", "Error - File not found: "},
-        {"garbage.zip", "", "Error - File not found: "},
-        {"truncated.zip", "", ""},
+        {"missing.zip", "", "", "", {"Error - File not found: @"}},
+        {"ok.zip", "IDV60801", "", "", {"Mismatched product ID in zip file."}},
+        {"ok.zip", "", "94000", "", {"Mismatched WMO in zip file."}},
+        {"ok.zip", "", "94926", "Sydney", {"Mismatched name in zip file."}},
+        {"nodata.zip", "", "", "", {"No data entries in zip file:\n@\n"}},
+        // The search found nothing: nothing after the colon, and none of the
+        // toolkit's own zip messages beside the program's.
+        {"nocsv.zip", "", "", "", {"Error - File not found: "}},
+        {"garbage.zip", "", "", "", {"Error - File not found: "}},
+        {"truncated.zip", "", "", "", {"Error - File not found: "}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + " " + c.product + c.wmo + c.name);
         test::LogCapture log;
         WeatherList list;
+        list.history_product = c.product;
         list.wmo = c.wmo;
+        list.name = c.name;
         list.records.push_back(Record("x", 1));
         list.file_path = "old";
         list.modified = true;
@@ -478,8 +486,14 @@ TEST(LoadFromZip, Failures)
         EXPECT_TRUE(list.file_path.empty());
         EXPECT_FALSE(list.modified);
         EXPECT_FALSE(list.first_utc.IsValid());
-        EXPECT_TRUE(log.Contains(c.message));
-        EXPECT_FALSE(log.Errors().empty());
+        wxString expected, errors;
+        for (wxString text : c.errors) {
+            text.Replace("@", dir.File(c.file));
+            expected << text << "|";
+        }
+        for (const wxString& text : log.Errors())
+            errors << text << "|";
+        EXPECT_EQ(errors.utf8_string(), expected.utf8_string());
     }
 }
 

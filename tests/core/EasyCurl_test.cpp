@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include <chrono>
 #include <memory>
@@ -157,10 +158,73 @@ TEST_F(EasyCurlTest, ErrorStatusFailsAndLeavesNoFile)
         EXPECT_EQ(curl->HttpStatus, c.status);
         EXPECT_FALSE(wxFileExists(target));
     }
+}
+
+TEST_F(EasyCurlTest, TextOfAnErrorPageIsReturnedWithSuccess)
+{
+    // The update check reads whatever the server answers; only file
+    // downloads fail on an error status.
+    for (const char* path : {"/status/404", "/status/500"}) {
+        SCOPED_TRACE(path);
+        wxString text = "old";
+        EXPECT_EQ(curl->GetString(server->Url(path), text), 0);
+        EXPECT_EQ(curl->HttpStatus, std::stol(std::string(path).substr(8)));
+        EXPECT_TRUE(text.StartsWith("<!DOCTYPE html>")) << text;
+        EXPECT_TRUE(text.Contains("The test server answered")) << text;
+    }
+}
+
+TEST_F(EasyCurlTest, EndlessBodyStopsAtTheDownloadLimitAndLeavesNoFile)
+{
+    EXPECT_EQ(EasyCurl::DownloadSizeLimit, curl_off_t(64) << 20);
+    EXPECT_EQ(curl->MaxDownloadSize, EasyCurl::DownloadSizeLimit);
+    const wxString target = out.File("endless");
+    EXPECT_EQ(curl->DownloadFile(server->Url("/endless?seconds=60"), target, ""),
+              CURLE_FILESIZE_EXCEEDED);
+    EXPECT_FALSE(wxFileExists(target));
+}
+
+TEST_F(EasyCurlTest, GzipBombStopsAtTheLimitCountedAfterDecoding)
+{
+    // About 80 KB on the wire, 80 MiB decoded.
+    const wxString target = out.File("bomb");
+    EXPECT_EQ(curl->DownloadFile(server->Url("/gzipbomb?mib=80"), target, ""),
+              CURLE_FILESIZE_EXCEEDED);
+    EXPECT_FALSE(wxFileExists(target));
+
+    // Below the limit the same kind of body is stored whole.
+    curl->MaxDownloadSize = curl_off_t(3) << 20;
+    EXPECT_EQ(curl->DownloadFile(server->Url("/gzipbomb?mib=2"), target, ""), 0);
+    EXPECT_EQ(wxFileName::GetSize(target), wxULongLong(2u << 20));
+    EXPECT_EQ(curl->DownloadFile(server->Url("/gzipbomb?mib=4"), target, ""),
+              CURLE_FILESIZE_EXCEEDED);
+    EXPECT_FALSE(wxFileExists(target));
+}
+
+TEST_F(EasyCurlTest, EndlessTextStopsAtTheTextLimit)
+{
+    EXPECT_EQ(EasyCurl::TextSizeLimit, curl_off_t(1) << 20);
     wxString text = "old";
-    EXPECT_EQ(curl->GetString(server->Url("/status/404"), text), CURLE_HTTP_RETURNED_ERROR);
-    EXPECT_EQ(curl->HttpStatus, 404);
+    EXPECT_EQ(curl->GetString(server->Url("/endless?seconds=60"), text), CURLE_FILESIZE_EXCEEDED);
     EXPECT_TRUE(text.empty());
+}
+
+TEST_F(EasyCurlTest, TrickleAboveTheLowSpeedLimitEndsAtTheTransferTimeLimit)
+{
+    // Two bytes a second pass the low-speed check for ever.
+    curl->TransferTimeout = 2;
+    const auto start = std::chrono::steady_clock::now();
+    const wxString target = out.File("trickle");
+    EXPECT_EQ(curl->DownloadFile(server->Url("/trickle?bytes=240&interval=0.5"), target, ""),
+              CURLE_OPERATION_TIMEDOUT);
+    wxString text;
+    EXPECT_EQ(curl->GetString(server->Url("/trickle?bytes=240&interval=0.5"), text),
+              CURLE_OPERATION_TIMEDOUT);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10);
+    EXPECT_FALSE(wxFileExists(target));
+    EXPECT_GT(EasyCurl("x").TransferTimeout, 60);
 }
 
 TEST_F(EasyCurlTest, StalledTransferIsAbortedAndLeavesNoFile)

@@ -26,10 +26,6 @@ private:
     wxString m_old;
 };
 
-bool RunningAsRoot()
-{
-    return geteuid() == 0;
-}
 
 // ---------------------------------------------------------------------------
 // Path parts
@@ -68,13 +64,16 @@ TEST(FileCommonPathParts, SplitAtTheSeparatorAfterNormalising)
         {"/a/.profile", "/a", ".profile", ""},
         {"/b.txt", "/", "b.txt", "txt"},
         {"/a/dir/", "/a/dir", "", ""},
-        // Dots, relative paths, "~" and environment variables.
+        // Dots, relative paths, "~" and dollar signs.
         {"/a/./x/../b.txt", "/a", "b.txt", "txt"},
         {"/a/x/../../../b.txt", "/", "b.txt", "txt"},
         {"sub/b.txt", "@/sub", "b.txt", "txt"},
         {"./b.txt", "@", "b.txt", "txt"},
         {"~/x.json", "~", "x.json", "json"},
-        {"$HOME/x.zip", "~", "x.zip", "zip"},
+        // "$" is an ordinary character of a name: nothing is expanded.
+        {"/a/a$HOME.txt", "/a", "a$HOME.txt", "txt"},
+        {"/a/${HOME}/x$PATH", "/a/${HOME}", "x$PATH", ""},
+        {"/a/$HOME.d/x.zip", "/a/$HOME.d", "x.zip", "zip"},
         // A path in a URL's form is a path like any other here.
         {"fwo/IDN60801/IDN60801.95740.axf", "@/fwo/IDN60801", "IDN60801.95740.axf", "axf"},
     };
@@ -261,8 +260,8 @@ TEST(FileCommonCanWriteFile, Table)
 
 TEST(FileCommonCanWriteFile, ReadOnlyFolderAndFile)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root passes every permission check";
+    // Root passes every permission check: the checks run in a child process
+    // that is an ordinary user.
     test::TempDir dir;
     const wxString locked = dir.File("locked");
     ASSERT_TRUE(wxFileName::Mkdir(locked));
@@ -275,9 +274,26 @@ TEST(FileCommonCanWriteFile, ReadOnlyFolderAndFile)
          "Error - no write permission on this folder:\n"},
         {"read-only file", dir.File("ro.csv"), false,
          "Error - File is in use, or you do not have write permission:\n"},
+        {"writable file", dir.File("rw.csv"), true, ""},
     };
-    for (const auto& c : cases)
-        CheckWrite(c);
+    const std::string failures = test::RunInChild(
+        [&]() {
+            std::string out;
+            for (const auto& c : cases) {
+                test::LogCapture log;
+                const wxFileName file(c.path);
+                if (kyFileCommon::CanWriteFile(file) != c.expected)
+                    out += std::string(c.label) + ": wrong result\n";
+                const auto errors = log.Errors();
+                const wxString wanted =
+                    *c.error ? wxString(c.error) + file.GetFullPath() + "\n" : wxString();
+                if ((errors.empty() ? wxString() : errors[0]) != wanted || errors.size() > 1)
+                    out += std::string(c.label) + ": wrong message\n";
+            }
+            return out;
+        },
+        true, dir.Path());
+    EXPECT_EQ(failures, "");
 
     chmod(locked.fn_str(), 0755);
     chmod(dir.File("ro.csv").fn_str(), 0644);

@@ -422,6 +422,27 @@ TEST_F(JsonReader, WrongKindsOfFileFailCleanly)
     }
 }
 
+TEST_F(JsonReader, FileOverTheSizeLimitIsRefusedUnread)
+{
+    // A valid document padded with blanks: at the limit it loads, one byte
+    // more and it is refused with the reader's error.
+    const std::string document = Document().dump();
+    const size_t limit = size_t(64) << 20;
+    std::string bytes = document + std::string(limit - document.size(), ' ');
+    ASSERT_TRUE(list.LoadJSONFile(Write(bytes)));
+    EXPECT_EQ(list.records.size(), 3u);
+
+    bytes += ' ';
+    test::LogCapture log;
+    EXPECT_FALSE(list.LoadJSONFile(Write(bytes)));
+    const auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Invalid JSON file.");
+    EXPECT_EQ(errors[1], "Invalid file format.");
+    EXPECT_TRUE(list.records.empty());
+    EXPECT_TRUE(list.file_path.empty());
+}
+
 TEST_F(JsonReader, MissingFileIsReported)
 {
     const wxString path = dir.File("absent.json");

@@ -1,4 +1,5 @@
 // Import and merge of a file's records into a station list.
+#include "ComLog.h"
 #include "TestSupport.h"
 #include "UserAsker.h"
 #include "WeatherList.h"
@@ -261,6 +262,84 @@ TEST(MergeList, SameTimeRules)
         EXPECT_EQ(asker.questions.size(), c.questions);
         if (std::string(c.what) == "local time differs") {
             EXPECT_TRUE(log.Contains("Imported data local time mismatch at UTC: 2024-01-31 01:00:00"));
+        }
+    }
+}
+
+// The messages of the program log written since offset, one a line, with
+// their stamps removed and the line breaks inside them as they are stored.
+std::vector<std::string> LogMessagesSince(size_t offset)
+{
+    const std::string log = test::ReadBytes(ComLog().File.GetFullPath()).substr(offset);
+    std::vector<std::string> messages;
+    size_t start = 0;
+    for (size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = log.substr(start, end - start);
+        messages.push_back(line.size() > 20 ? line.substr(20) : line);
+    }
+    return messages;
+}
+
+size_t LogSize()
+{
+    return test::ReadBytes(ComLog().File.GetFullPath()).size();
+}
+
+TEST(ImportList, ProgramLogLines)
+{
+    struct Case {
+        const char* what;
+        std::function<void(WeatherList& db, WeatherList& file)> setup;
+        std::deque<int> answers;
+        std::vector<std::string> lines;  // the messages, quoted as stored
+    } cases[] = {
+        {"wmo differs", [](auto&, auto& f) { f.wmo = "94000"; }, {},
+         {"\"Import List\"", "\"Error in File: file.json\"",
+          "\"Import WMO does not match Database file: db.zip\""}},
+        {"name differs", [](auto&, auto& f) { f.name = "Sydney"; }, {},
+         {"\"Import List\"", "\"Error in File: file.json\"",
+          "\"Import name does not match Database file: db.zip\""}},
+        {"latitude replaced", [](auto&, auto& f) { f.lat = -35.31; }, {wxYES},
+         {"\"Import List\"",
+          "\"Error in File: file.json\\nImport latitude does not match.\\n\\nImport file latitude: "
+          "-35.3100\\nLocal file latitude: -35.3000\\n\"",
+          "\"Replace with imported\"", "\"Merge List\""}},
+        {"latitude kept", [](auto&, auto& f) { f.lat = -35.31; }, {wxNO},
+         {"\"Import List\"", "", "\"Keep local file lat\"", "\"Merge List\""}},
+        {"longitude kept, import cancelled", [](auto&, auto& f) { f.lon = 149.21; }, {wxCANCEL},
+         {"\"Import List\"", "", "\"Keep local file long\""}},
+        {"local time differs",
+         [](auto&, auto& f) { f.records.front().local_date_time = "other"; }, {},
+         {"\"Import List\"", "\"Merge List\"", "\"Error in File: file.json\"",
+          "\"Imported data local time mismatch at UTC: 2024-01-31 01:00:00\""}},
+        {"values differ, kept", [](auto&, auto& f) { f.records.front().air_temp = 11; }, {wxNO},
+         {"\"Import List\"", "\"Merge List\"",
+          "\"Error in File : file.json\\nImported data mismatch at UTC: 2024-01-31 01:00:00\\n\\n"
+          "Database, AirTemp:1.0, ApparentTemp:0.0, GustKMH:20\\nImport, AirTemp:1.1, "
+          "ApparentTemp:0.0, GustKMH:20\\n\"",
+          "\"Keep local data\""}},
+        {"values differ, replaced", [](auto&, auto& f) { f.records.front().air_temp = 11; },
+         {wxYES},
+         {"\"Import List\"", "\"Merge List\"", "", "\"Replace with imported\""}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedAsker asker(c.answers);
+        test::LogCapture quiet;
+        WeatherList db, file;
+        Station(db, "db.zip");
+        Station(file, "file.json");
+        db.records = {Rec("01:00:00", 10)};
+        file.records = {Rec("01:00:00", 10)};
+        c.setup(db, file);
+        const size_t start = LogSize();
+        db.ImportList(file);
+        const std::vector<std::string> lines = LogMessagesSince(start);
+        ASSERT_EQ(lines.size(), c.lines.size()) << (lines.empty() ? "" : lines.back());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!c.lines[i].empty()) {
+                EXPECT_EQ(lines[i], c.lines[i]) << i;
+            }
         }
     }
 }

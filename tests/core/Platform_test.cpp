@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Platform, FoldersFollowTheClassicLayoutUnderHome)
 {
@@ -113,4 +114,46 @@ TEST(PlatformFiles, WriteChecksAskTheSystem)
     ASSERT_TRUE(test::WriteBytes(dir.File("a.txt"), "a"));
     EXPECT_TRUE(Platform::CanWriteFile(dir.File("a.txt")));
     EXPECT_FALSE(Platform::CanWriteFile(dir.File("missing.txt")));
+}
+
+TEST(PlatformFiles, AFileMarkedReadOnlyIsNotWritableEvenForTheAdministrator)
+{
+    test::TempDir dir;
+    const wxString path = dir.File("ro.zip");
+    ASSERT_TRUE(test::WriteBytes(path, "a"));
+    ASSERT_EQ(chmod(path.fn_str(), 0444), 0);
+    EXPECT_FALSE(Platform::CanWriteFile(path));
+    ASSERT_EQ(chmod(path.fn_str(), 0644), 0);
+    EXPECT_TRUE(Platform::CanWriteFile(path));
+}
+
+TEST(PlatformFiles, TemporaryFilesNameTheirFileAndProcess)
+{
+    test::TempDir dir;
+    const wxString path = Platform::CreateUniqueFile(dir.Path(), "Nimbrel-94926-Canberra", "zip");
+    ASSERT_FALSE(path.empty());
+    const wxString prefix = dir.File(wxString::Format("Nimbrel-94926-Canberra.temp-%lu-",
+                                                      Platform::CurrentProcessId()));
+    EXPECT_TRUE(path.StartsWith(prefix)) << path;
+    EXPECT_TRUE(path.EndsWith(".zip"));
+    // This process runs: its files are not taken for left-overs.
+    EXPECT_TRUE(Platform::ProcessIsRunning(Platform::CurrentProcessId()));
+    EXPECT_EQ(Platform::RemoveStaleTemporaryFiles(dir.Path()), 0);
+    EXPECT_TRUE(wxFileExists(path));
+}
+
+TEST(PlatformFiles, LinksAreFollowedToTheirFile)
+{
+    test::TempDir dir;
+    const wxString file = dir.File("file.json");
+    ASSERT_TRUE(test::WriteBytes(file, "x"));
+    ASSERT_EQ(symlink(file.fn_str(), dir.File("one").fn_str()), 0);
+    ASSERT_EQ(symlink(dir.File("one").fn_str(), dir.File("two").fn_str()), 0);
+    ASSERT_EQ(symlink(dir.File("nowhere").fn_str(), dir.File("dangling").fn_str()), 0);
+    EXPECT_EQ(Platform::LinkTarget(dir.File("two")), file);
+    EXPECT_EQ(Platform::LinkTarget(file), file);
+    EXPECT_EQ(Platform::LinkTarget(dir.File("dangling")), dir.File("dangling"));
+    EXPECT_TRUE(Platform::IsSameFile(dir.File("two"), file));
+    ASSERT_TRUE(test::WriteBytes(dir.File("copy.json"), "x"));
+    EXPECT_FALSE(Platform::IsSameFile(dir.File("copy.json"), file));
 }

@@ -432,6 +432,21 @@ TEST(PopCsvInt, ReadsTheLeadingCellAndClamps)
     }
 }
 
+TEST(FormatParamValue, CellsIgnoreTheUserLocale)
+{
+    const std::string saved = setlocale(LC_ALL, nullptr);
+    ASSERT_TRUE(setlocale(LC_ALL, "de_DE.UTF-8") || setlocale(LC_ALL, "de_DE.utf8"))
+        << "the German locale is missing (scripts/deps.sh installs it)";
+    WeatherRecord r;
+    r.air_temp = 125;
+    r.wind_dir = 2;  // NNE
+    const wxString temperature = WeatherList::FormatParamValue(r, wp::air_temp);
+    const wxString direction = WeatherList::FormatParamValue(r, wp::wind_dir);
+    setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(temperature, "12.5");
+    EXPECT_EQ(direction, "22.5");
+}
+
 TEST(PopCsvReal, IgnoresTheUserLocale)
 {
     const char* previous = setlocale(LC_NUMERIC, nullptr);

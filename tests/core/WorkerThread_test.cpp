@@ -9,6 +9,9 @@
 #include "WorkerThread.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/event.h>
@@ -16,7 +19,9 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -34,6 +39,8 @@ class FakeHost : public WorkerHost {
 public:
     void SetWorkerStatus(wxString text, int percent) override
     {
+        if (ThrowOnce.exchange(false))
+            throw std::bad_alloc();
         bool cancel = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -63,6 +70,13 @@ public:
         return m_statuses;
     }
     wxThreadEvent* Event() { return m_event.get(); }
+    // Forgets the reports and the event of earlier runs.
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_statuses.clear();
+        m_event.reset();
+    }
     // The final report: the result text.
     wxString ResultText()
     {
@@ -73,6 +87,8 @@ public:
     WorkerStatus Status;
     // Asked with every progress text; true sets the cancel flag.
     std::function<bool(const wxString&)> CancelWhen;
+    // The next report throws std::bad_alloc, as an allocation of the run might.
+    std::atomic<bool> ThrowOnce{false};
 
 private:
     std::mutex m_mutex;
@@ -336,6 +352,188 @@ TEST_F(WorkerThreadTest, AddressWithoutFileNameFailsWithoutRequest)
     EXPECT_TRUE(MatchesSummary(Summary(result), 1, 1)) << result;
     EXPECT_TRUE(result.Contains("\n\nNetwork Error!\n\n" + urls[0])) << result;
     EXPECT_EQ(server->Requests(), "GET /fwo/IDN60903/IDN60903.94941.json\n");
+    // Its (empty) trace is copied into the program log like any failure's.
+    const wxString log = ProgramLog();
+    const int reason = log.Find("No file name in the address's path: " + urls[0]);
+    ASSERT_NE(reason, wxNOT_FOUND) << log;
+    EXPECT_TRUE(log.Mid(reason).Contains(
+        "\"Log From File : " + database.File("download_log.txt") + "\"\r\n"))
+        << log.Mid(reason);
+}
+
+// Every failure copies its own transfer's trace, once, however many failed
+// before it.
+TEST_F(WorkerThreadTest, EachFailureCopiesOnlyItsOwnTrace)
+{
+    wxArrayString urls;
+    for (int i = 0; i < 20; ++i)
+        urls.Add(server->Url(wxString::Format("/redirect/3/missing-%02d.axf", i)));
+    const size_t before = test::ReadBytes(ComLog().File.GetFullPath()).size();
+
+    const wxString result = Run(urls, wxArrayString());
+
+    EXPECT_TRUE(result.Contains("Network Error!\n\n" + urls[19])) << result;
+    const std::string log = test::ReadBytes(ComLog().File.GetFullPath()).substr(before);
+    for (int i = 0; i < 20; ++i) {
+        const std::string request = wxString::Format("GET /missing-%02d.axf ", i).utf8_string();
+        size_t count = 0;
+        for (size_t at = log.find(request); at != std::string::npos; at = log.find(request, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << request;
+    }
+    EXPECT_LT(log.size(), 1000000u);
+    EXPECT_EQ(FilesIn(database.Path()), std::vector<wxString>{"download_log.txt"});
+}
+
+// A body past the download limit is stopped and reported; nothing of it stays.
+TEST_F(WorkerThreadTest, EndlessDownloadIsStoppedAtTheLimit)
+{
+    wxArrayString urls;
+    urls.Add(server->Url("/endless?seconds=60"));
+    urls.Add(Serve("IDN60903.94941.json", "/fwo/IDN60903/IDN60903.94941.json"));
+
+    const wxString result = Run(urls, wxArrayString());
+
+    EXPECT_TRUE(MatchesSummary(Summary(result), 1, 1)) << result;
+    EXPECT_TRUE(result.Contains("Network Error!\n\n" + urls[0])) << result;
+    EXPECT_TRUE(result.Contains("Maximum file size exceeded")) << result;
+    const std::vector<wxString> files = FilesIn(database.Path());
+    EXPECT_EQ(std::count(files.begin(), files.end(), wxString("endless")), 0);
+}
+
+// A disk that fills during a run (here: a limit on the size of every file the
+// process writes) fails the download or the save with its message; nothing
+// crashes and nothing half-written stays.
+TEST_F(WorkerThreadTest, FullDiskFailsDownloadsAndSavesCleanly)
+{
+    const wxString canberra = DatabaseNameOf("IDN60903.94926-2024-01-31T1351.json");
+    struct Case {
+        const char* what;
+        bool download;
+        rlim_t limit;
+        const char* message;
+    } cases[] = {
+        {"download", true, 50000, "Network Error!\n\n"},
+        {"new database", false, 2000, "Error saving new local database file:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxArrayString urls, files;
+        if (c.download)
+            urls.Add(Serve("IDN60903.94926-2024-01-31T1351.json", "/fwo/IDN60903/IDN60903.94926.json"));
+        else
+            files.Add(Pick("IDN60903.94926-2024-01-31T1351.json", "a.json"));
+        const std::string failure = test::RunInChild([&]() -> std::string {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{c.limit, c.limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return "no file-size limit";
+            FakeHost own;
+            auto* worker = new WorkerThread(&own, wxTHREAD_JOINABLE);
+            worker->UrlList = urls;
+            worker->FileList = files;
+            worker->Folder = database.Path();
+            if (worker->Run() != wxTHREAD_NO_ERROR)
+                return "the worker did not start";
+            worker->Wait();
+            delete worker;
+            if (!own.Event())
+                return "no end event";
+            const wxString result = own.ResultText();
+            return result.Contains(c.message) ? "" : "unexpected result: " + result.utf8_string();
+        });
+        EXPECT_EQ(failure, "");
+        const std::vector<wxString> left = FilesIn(database.Path());
+        EXPECT_EQ(left, c.download ? std::vector<wxString>{"download_log.txt"}
+                                   : std::vector<wxString>{});
+        EXPECT_FALSE(wxFileExists(database.File(canberra)));
+        for (const wxString& name : left)
+            wxRemoveFile(database.File(name));
+    }
+}
+
+// Whatever the run throws, it ends with a result and the end event.
+TEST_F(WorkerThreadTest, AFailureInsideTheRunStillEndsIt)
+{
+    wxArrayString files;
+    files.Add(Pick("IDN60903.94941.json", "a.json"));
+    host.ThrowOnce = true;
+    const wxString result = Run(wxArrayString(), files);
+    EXPECT_TRUE(result.StartsWith("Error - the run stopped: std::bad_alloc")) << result;
+    EXPECT_TRUE(ProgramLog().Contains("WorkerThread Ends: Error - the run stopped: std::bad_alloc"));
+}
+
+// A new station database that cannot be saved ends the file loop; the files
+// after it stay.
+TEST_F(WorkerThreadTest, NewDatabaseThatCannotBeSavedEndsTheLoop)
+{
+    const wxString canberra = DatabaseNameOf("IDN60903.94926-2024-01-31T1351.json");
+    ASSERT_TRUE(wxFileName::Mkdir(database.File(canberra)));  // no file can go there
+    wxArrayString files;
+    files.Add(Pick("IDN60903.94926-2024-01-31T1351.json", "a.json"));
+    files.Add(Pick("IDN60903.94941.json", "b.json"));
+
+    const wxString result = Run(wxArrayString(), files);
+
+    EXPECT_TRUE(MatchesSummary(Summary(result), 0, 2)) << result;
+    EXPECT_TRUE(result.Contains("Error saving new local database file:\n" +
+                                canberra.BeforeLast('.') + "\n"))
+        << result;
+    EXPECT_TRUE(result.Contains("Fatal Error while importing file:\n" + files[0])) << result;
+    EXPECT_EQ(ProgressOf("Importing").size(), 1u);
+    EXPECT_EQ(FilesIn(database.Path()), std::vector<wxString>{});
+    const wxString log = ProgramLog();
+    EXPECT_TRUE(log.Contains("Error saving new local database file: " + canberra.BeforeLast('.')));
+    EXPECT_TRUE(log.Contains("Fatal Error while importing file: " + files[0]));
+}
+
+// A merged database whose save fails is reported, the loop goes on, and it
+// is saved once more after the last file; a failed final save is reported
+// as such.
+TEST_F(WorkerThreadTest, MergedDatabaseThatFailsToSaveIsSavedAgainAfterTheLoop)
+{
+    const wxString canberra = DatabaseNameOf("IDN60903.94926-2024-01-31T1351.json");
+    const wxString base = canberra.BeforeLast('.');
+    for (const bool writableAtTheEnd : {true, false}) {
+        SCOPED_TRACE(writableAtTheEnd);
+        host.Reset();
+        wxArrayString files;
+        files.Add(Pick("IDN60903.94926-2024-01-31T1351.json", "base.json"));
+        ASSERT_TRUE(MatchesSummary(Summary(Run(wxArrayString(), files)), 1, 1));
+        const size_t stored = RecordsIn(database.File(canberra));
+        ASSERT_GT(stored, 0u);
+
+        // The newer file first (new records), then the same file again.
+        files.Clear();
+        files.Add(Pick("IDN60903.94926-2024-01-31T1721.json", "a.json"));
+        files.Add(Pick("IDN60903.94926-2024-01-31T1351.json", "b.json"));
+        ASSERT_EQ(chmod(database.File(canberra).fn_str(), 0444), 0);
+        host.CancelWhen = [&](const wxString& text) {
+            if (writableAtTheEnd && text.StartsWith("Importing file 2 of 2."))
+                chmod(database.File(canberra).fn_str(), 0644);
+            return false;
+        };
+        const wxString result = Run(wxArrayString(), files);
+        host.CancelWhen = nullptr;
+
+        EXPECT_TRUE(MatchesSummary(Summary(result), 0, 2)) << result;
+        EXPECT_TRUE(result.Contains("Error saving local database file:\n" + base + "\n" +
+                                    "Fatal Error while importing file:\n" + files[0]))
+            << result;
+        const bool finalFailed = result.Contains("Fatal Error while importing final file:\n" + files[1]);
+        EXPECT_EQ(finalFailed, !writableAtTheEnd) << result;
+        const wxString log = ProgramLog();
+        EXPECT_TRUE(log.Contains("Fatal Error while importing file: " + files[0]));
+        EXPECT_EQ(log.Contains("Fatal Error while importing final file: " + files[1]),
+                  !writableAtTheEnd);
+        if (writableAtTheEnd)
+            EXPECT_GT(RecordsIn(database.File(canberra)), stored);
+        else
+            EXPECT_EQ(RecordsIn(database.File(canberra)), stored);
+        chmod(database.File(canberra).fn_str(), 0644);
+        wxRemoveFile(database.File(canberra));
+        host.Reset();
+    }
 }
 
 // Downloads that cannot be imported stay in the folder under their names,

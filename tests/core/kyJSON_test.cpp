@@ -10,6 +10,7 @@
 #include <wx/wfstream.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -147,6 +148,84 @@ TEST(kyJSONSave, UnopenableOrInvalidTargetsFail)
         ASSERT_EQ(log.Errors().size(), 1u);
         EXPECT_TRUE(log.Errors()[0].StartsWith("Error saving to JSON file:\n"));
     }
+}
+
+TEST(kyJSONSave, ReadOnlyTargetIsRefusedAndLeftAsItWas)
+{
+    // Run as an ordinary user: root may write anything.
+    test::TempDir dir;
+    const wxString path = dir.File("ro.json");
+    ASSERT_TRUE(test::WriteBytes(path, "read-only content"));
+    chmod(path.fn_str(), 0444);
+    const std::string failures = test::RunInChild(
+        [&]() {
+            test::LogCapture log;
+            std::string out;
+            if (kyJSON::SaveJSONToFile(wxFileName(path), ordered_json{{"n", 1}}))
+                out += "the save succeeded\n";
+            const auto errors = log.Errors();
+            if (errors.size() != 2 || errors[0] != "Error - Failed to open file:\n" + path ||
+                errors[1] != "Error saving to JSON file:\n" + path)
+                out += "wrong messages\n";
+            return out;
+        },
+        true, dir.Path());
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(test::ReadBytes(path), "read-only content");
+    struct stat st;
+    ASSERT_EQ(stat(path.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    wxArrayString files;
+    wxDir::GetAllFiles(dir.Path(), &files);
+    EXPECT_EQ(files.size(), 1u);
+}
+
+TEST(kyJSONSave, SymbolicLinkIsWrittenThroughAndStaysALink)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(wxFileName::Mkdir(dir.File("real")));
+    const wxString real = dir.File("real/data.json");
+    const wxString link = dir.File("link.json");
+    ASSERT_TRUE(test::WriteBytes(real, "old"));
+    ASSERT_EQ(symlink(real.fn_str(), link.fn_str()), 0);
+
+    ASSERT_TRUE(kyJSON::SaveJSONToFile(wxFileName(link), ordered_json{{"n", 3}}));
+    struct stat st;
+    ASSERT_EQ(lstat(link.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a plain file";
+    EXPECT_EQ(test::ReadBytes(real), "\xEF\xBB\xBF{\r\n   \"n\": 3\r\n}");
+    wxArrayString files;
+    wxDir::GetAllFiles(dir.File("real"), &files);
+    EXPECT_EQ(files.size(), 1u) << "a temporary file was left beside the target";
+
+    // A link to a file that does not exist yet makes that file.
+    const wxString dangling = dir.File("new-link.json");
+    ASSERT_EQ(symlink(dir.File("real/new.json").fn_str(), dangling.fn_str()), 0);
+    ASSERT_TRUE(kyJSON::SaveJSONToFile(wxFileName(dangling), ordered_json{{"n", 5}}));
+    ASSERT_EQ(lstat(dangling.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(test::ReadBytes(dir.File("real/new.json")), "\xEF\xBB\xBF{\r\n   \"n\": 5\r\n}");
+}
+
+TEST(kyJSONSave, WritableFileInAFolderWithoutRoomForATemporaryIsWrittenInPlace)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(wxFileName::Mkdir(dir.File("locked")));
+    const wxString path = dir.File("locked/out.json");
+    ASSERT_TRUE(test::WriteBytes(path, "old"));
+    chmod(path.fn_str(), 0644);
+    chmod(dir.File("locked").fn_str(), 0555);
+    const std::string failures = test::RunInChild(
+        [&]() -> std::string {
+            test::LogCapture log;
+            if (!kyJSON::SaveJSONToFile(wxFileName(path), ordered_json{{"n", 4}}))
+                return "the save failed";
+            return log.Errors().empty() ? "" : "messages were shown";
+        },
+        true, dir.Path());
+    EXPECT_EQ(failures, "");
+    chmod(dir.File("locked").fn_str(), 0755);
+    EXPECT_EQ(test::ReadBytes(path), "\xEF\xBB\xBF{\r\n   \"n\": 4\r\n}");
 }
 
 // --- getters --------------------------------------------------------------

@@ -126,6 +126,26 @@ TEST_F(MainAppTest, StartUpLogsStartLinePrunesAndShowsTheMainWindow)
               wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
 }
 
+TEST_F(MainAppTest, StartWithoutAMainWindowSaysSoAndEnds)
+{
+    struct Restore {
+        ~Restore() { MainApp::MainFrameMaker = nullptr; }
+    } restore;
+    MainApp::MainFrameMaker = []() -> MainFrame* { return nullptr; };  // cannot be made
+
+    GuiAsker* const askerBefore = wxGetApp().Asker;
+    test::LogCapture log;
+    EXPECT_FALSE(wxGetApp().OnInit());
+    const auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "The main window of Nimbrel could not be created.");
+    EXPECT_EQ(wxGetApp().GetTopWindow(), nullptr);
+    EXPECT_EQ(wxGetApp().Asker, askerBefore) << "no asker for a program that does not run";
+    // The start had begun: its line is in the program log.
+    EXPECT_NE(test::ReadBytes(LogPath()).find("Nimbrel version 1.6- START PROGRAM"),
+              std::string::npos);
+}
+
 TEST_F(MainAppTest, LaterStartLeavesTheExistingDatabaseFolder)
 {
     ASSERT_TRUE(wxFileName::Mkdir(DefaultDatabaseFolder()));

@@ -4,6 +4,9 @@
 #include "MainFrame.h"
 #include "Platform.h"
 #include "TestSupport.h"
+#include "CLocale.h"
+#include "DateHelpers.h"
+#include "WeatherList.h"
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
@@ -161,21 +164,72 @@ TEST_F(MainFrameTest, ClosingTheWindowDestroysIt)
     EXPECT_TRUE(test::PumpUntil([&] { return m_frame.get() == nullptr; }));
 }
 
-TEST_F(MainFrameTest, NumbersStayInTheCLocale)
+// Sets LC_ALL for the life of the object, as the user's session would.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(const char* locale)
+    {
+        const char* old = std::getenv("LC_ALL");
+        m_had = old != nullptr;
+        m_old = old ? old : "";
+        setenv("LC_ALL", locale, 1);
+    }
+    ~ScopedLanguage()
+    {
+        if (m_had)
+            setenv("LC_ALL", m_old.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+private:
+    bool m_had;
+    std::string m_old;
+};
+
+TEST_F(MainFrameTest, ScreenNumbersFollowTheUsersLocaleFileNumbersStayInC)
 {
-    Make();
-    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    {
+        ScopedLanguage german("de_DE.UTF-8");
+        Make();
+    }
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+    EXPECT_EQ(numeric.substr(0, 5), "de_DE") << numeric;
+    EXPECT_EQ(FormatNumber(12.5, 3), "12,5");
+    EXPECT_EQ(FormatNumber(-33.8688, 6), "-33,8688");
     char text[16];
     std::snprintf(text, sizeof(text), "%3.1f", 12.5);
-    EXPECT_STREQ(text, "12.5");
+    EXPECT_STREQ(text, "12,5");  // the C library follows the user too
+
+    // What goes into files does not.
+    EXPECT_EQ(CFormatNumber(12.5, 3), "12.5");
+    EXPECT_EQ(CFormat("%6.4f", -35.3), "-35.3000");
+    WeatherRecord record;
+    record.air_temp = 125;
+    EXPECT_EQ(WeatherList::FormatParamValue(record, wp::air_temp), "12.5");
+
+    // Closing the window gives the process its locale back.
+    m_frame->Destroy();
+    test::PumpUntilIdle();
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
 TEST_F(MainFrameTest, ALanguageWithoutInstalledLocaleRaisesNoMessage)
 {
-    const char* old = std::getenv("LC_ALL");
-    const std::string saved = old ? old : "";
-    setenv("LC_ALL", "de_DE.UTF-8", 1);  // not installed on the test system
+    // A language whose locale the system does not have.
+    const char* missing = nullptr;
+    for (const char* name : {"fr_FR.UTF-8", "it_IT.UTF-8", "ja_JP.UTF-8", "pt_BR.UTF-8"}) {
+        const std::string before = std::setlocale(LC_ALL, nullptr);
+        const bool installed = std::setlocale(LC_ALL, name) != nullptr;
+        std::setlocale(LC_ALL, before.c_str());
+        if (!installed) {
+            missing = name;
+            break;
+        }
+    }
+    ASSERT_NE(missing, nullptr) << "every candidate language is installed";
     {
+        ScopedLanguage language(missing);
         test::LogCapture capture;
         // No box may be shown while the window is built (any modal fails here).
         wxTestingModalHook noBoxes(__FILE__, __LINE__, "ALanguageWithoutInstalledLocale");
@@ -183,9 +237,5 @@ TEST_F(MainFrameTest, ALanguageWithoutInstalledLocaleRaisesNoMessage)
         noBoxes.CheckUnmetExpectations();
         EXPECT_TRUE(capture.Entries().empty()) << capture.Texts().front().utf8_string();
     }
-    if (old)
-        setenv("LC_ALL", saved.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }

@@ -12,6 +12,22 @@ using test::InkIn;
 using test::MakeHost;
 using test::PixelIs;
 
+TEST(PlotPanelBuffer, IsARegisteredPanelNamedPanel)
+{
+    auto host = MakeHost(100, 100);
+    const wxClassInfo* info = wxClassInfo::FindClass("PlotPanel");
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->IsKindOf(wxCLASSINFO(wxPanel)));
+    EXPECT_FALSE(info->IsDynamic());
+    EXPECT_TRUE(host->Panel->IsKindOf(info));
+    EXPECT_EQ(host->Panel->GetName(), "panel");
+    EXPECT_EQ(host->Panel->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+    EXPECT_FALSE(host->Panel->CursorShown);
+    EXPECT_EQ(host->Panel->CursorX, -1);
+    EXPECT_DOUBLE_EQ(host->Panel->CursorValue, -999.9);
+    EXPECT_EQ(host->Panel->CursorColour, wxColour(255, 0, 0));
+}
+
 TEST(PlotPanelBuffer, BitmapFollowsClientSizeRaisedToTwenty)
 {
     struct Case {
@@ -167,6 +183,8 @@ TEST(PlotPanelMapping, WorldWithoutWidthStillMapsInsideTheViewport)
         {0, INFINITY, 0, 10},
         {0, 10, 0, std::nan("")},
         {1e-320, 2e-320, 0, 1},  // a width so small the scale overflows
+        {-1e308, 1e308, 0, 1},   // a width beyond the largest number
+        {3e300, 3e300, 0, 1},    // equal limits where adding one changes nothing
     };
     for (const Case& c : cases) {
         p->SetWorld(c.xMin, c.xMax, c.yMin, c.yMax);

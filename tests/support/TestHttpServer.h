@@ -10,6 +10,9 @@
 //                           (default /_final: "end of redirect chain\n")
 //   /status/<code>          an error status (400 to 599) with an HTML body
 //   /stall?seconds=S        headers and 10 bytes of a 1000-byte body, then silence
+//   /endless?seconds=S      a body without length that never ends (S seconds at most)
+//   /gzipbomb?mib=N         a small gzip body that decodes to N MiB of zero bytes
+//   /trickle?bytes=N&interval=S  N bytes, one every S seconds
 //   /_redirect_to?location=L  302 to a local path or a file: URL
 //   /_last_headers          header lines of the last request not under "/_"
 //   /_requests              "GET <path>" of every request not under "/_", in order

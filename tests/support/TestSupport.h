@@ -4,6 +4,7 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,5 +58,18 @@ private:
     Target* m_target;
     wxLog* m_previous;
 };
+
+// Runs body in a child process of its own and returns the text it returns:
+// "" for success, else what went wrong. A child that dies (a crash, a signal)
+// gives a text saying so. Use it for what must not touch the test process: a
+// file-size limit, a crash to be proved absent, or dropped privileges.
+// With unprivileged set and the tests running as root (as in CI), the child
+// first becomes the ordinary user "nobody", so that permissions apply to it;
+// folder is then handed to that user and the folders above it made
+// searchable, so that the child can work in it.
+std::string RunInChild(const std::function<std::string()>& body, bool unprivileged = false,
+                       const wxString& folder = wxString());
+// True when the tests run as root.
+bool RunningAsRoot();
 
 }  // namespace test

@@ -14,6 +14,12 @@ Routes:
   /status/<code>          that status (400 to 599) with an HTML body
   /stall[?seconds=S]      200 with a Content-Length of 1000, sends 10 bytes, then
                           sleeps S seconds (default 10, at most 30) and closes
+  /endless[?seconds=S]    200 without a length, then an endless body of "x" (until the
+                          client goes or S seconds pass, default 60, at most 120)
+  /gzipbomb?mib=N         200, gzip-encoded, whose body decodes to N MiB of zero bytes
+                          (default 80, at most 512); the encoded body is about N KiB
+  /trickle?bytes=N&interval=S  200 with a Content-Length of N (default 240), then one
+                          byte every S seconds (default 0.5)
   /_redirect_to?location=L  302 to L, which must be a local path ("/...") or a file: URL
   /_last_headers          the request header lines of the last request that did not
                           start with "/_", as received
@@ -28,6 +34,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import zlib
 
 ROOT = ""
 STATE_LOCK = threading.Lock()
@@ -39,6 +46,32 @@ def html_page(code, title):
     return ("<!DOCTYPE html>\r\n<html><head><title>%d %s</title></head>\r\n"
             "<body><h1>%s</h1><p>The test server answered %d.</p></body></html>\r\n"
             % (code, title, title, code)).encode("ascii")
+
+
+BOMBS = {}
+
+
+def gzip_bomb(mib):
+    """gzip bytes that decode to mib MiB of zeros, made once per size."""
+    with STATE_LOCK:
+        if mib in BOMBS:
+            return BOMBS[mib]
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    block = bytes(1 << 20)
+    parts = [packer.compress(block) for _ in range(mib)]
+    parts.append(packer.flush())
+    data = b"".join(parts)
+    with STATE_LOCK:
+        BOMBS[mib] = data
+    return data
+
+
+def query_number(query, name, default, low, high):
+    try:
+        value = float(query.get(name, [str(default)])[0])
+    except ValueError:
+        value = default
+    return max(low, min(value, high))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -140,6 +173,39 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(seconds)
             self.close_connection = True
+        elif path == "/endless":
+            seconds = query_number(query, "seconds", 60, 0, 120)
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            block = b"x" * 65536
+            end = time.monotonic() + seconds
+            try:
+                while time.monotonic() < end:
+                    self.wfile.write(block)
+            except OSError:
+                pass
+        elif path == "/gzipbomb":
+            mib = int(query_number(query, "mib", 80, 1, 512))
+            self.send_body(200, gzip_bomb(mib), "application/octet-stream",
+                           [("Content-Encoding", "gzip")])
+        elif path == "/trickle":
+            count = int(query_number(query, "bytes", 240, 1, 100000))
+            interval = query_number(query, "interval", 0.5, 0.01, 10)
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(count))
+            self.end_headers()
+            self.close_connection = True
+            try:
+                for _ in range(count):
+                    self.wfile.write(b"t")
+                    self.wfile.flush()
+                    time.sleep(interval)
+            except OSError:
+                pass
         elif path.startswith("/gzip/"):
             data, ctype = self.file_bytes(path[len("/gzip"):])
             if data is None:
@@ -158,6 +224,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that hangs up early (a stopped download) is no error here.
+        if isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+            return
+        super().handle_error(request, client_address)
 
 
 def main():

@@ -1,0 +1,110 @@
+// The chart window: column ranges of the drawn series and the cursor readout.
+#include "WeatherPlot.h"
+
+#include "ColourPalette.h"
+#include "DateHelpers.h"
+
+#include <wx/dc.h>
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bpt = boost::posix_time;
+
+WeatherPlot::WeatherPlot(wxWindow* parent)
+    : PlotPanel(parent),
+      DateColour(ColourPalette[PaletteBlack]),
+      Series1Colour(ColourPalette[PaletteRed]),
+      Series2Colour(ColourPalette[PaletteBlue])
+{
+}
+
+void WeatherPlot::ResetColumnRanges()
+{
+    const size_t n = size_t(std::max(0, ViewRight - ViewLeft + 1));
+    Min1Column.assign(n, 9999.0);
+    Min2Column.assign(n, 9999.0);
+    Max1Column.assign(n, -9999.0);
+    Max2Column.assign(n, -9999.0);
+}
+
+void WeatherPlot::DrawSeries(int count, const wxRealPoint* points)
+{
+    if (count < 1 || !points)
+        return;
+    std::vector<double>* low = nullptr;
+    std::vector<double>* high = nullptr;
+    if (SeriesIndex == 1) {
+        low = &Min1Column;
+        high = &Max1Column;
+    } else if (SeriesIndex == 2) {
+        low = &Min2Column;
+        high = &Max2Column;
+    }
+    m_pixels.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const wxRealPoint& p = points[i];
+        int px = 0, py = 0;
+        WorldToDevice(p.x, p.y, &px, &py);
+        m_pixels[size_t(i)] = wxPoint(px, py);
+        if (low && px >= ViewLeft && px <= ViewRight) {
+            const size_t c = size_t(px - ViewLeft);
+            if (c < low->size()) {
+                (*high)[c] = std::max((*high)[c], p.y);
+                (*low)[c] = std::min((*low)[c], p.y);
+            }
+        }
+    }
+    if (count >= 2 && BufferDC && BufferDC->IsOk()) {
+        BufferDC->SetPen(Pen);
+        BufferDC->DrawLines(count, m_pixels.data());
+    }
+    MoveTo(points[count - 1].x, points[count - 1].y);
+}
+
+wxString WeatherPlot::ValueText(double v)
+{
+    if (std::fabs(v) == 9999.0)
+        return "-";
+    return FormatNumber(v, 3);
+}
+
+void WeatherPlot::DrawCursorValue(wxDC* dc)
+{
+    if (!dc || !dc->IsOk() || !CursorVisible() || StartTime.is_special())
+        return;
+    const size_t c = size_t(CursorX - ViewLeft);
+    if (c >= Min1Column.size() || c >= Min2Column.size())
+        return;
+    wxCoord wW = 0, hW = 0;
+    dc->GetTextExtent("W", &wW, &hW);
+    const int left = ViewRight + LabelWidth;
+
+    // The column's time span: from the world x of its left edge to that of
+    // the next column, truncated to whole seconds.
+    const auto timeOf = [&](int px) {
+        const double s = std::trunc(DeviceToWorldX(px) * 86400.0);
+        if (!std::isfinite(s) || std::fabs(s) > 1e12)
+            return wxString();
+        return PtimeToIsoString(StartTime + bpt::seconds(static_cast<long>(s)));
+    };
+    const wxString t0 = timeOf(CursorX);
+    const wxString t1 = timeOf(CursorX + 1);
+
+    dc->SetTextForeground(DateColour);
+    dc->DrawText(t0.Left(10), left, ViewTop);
+    dc->DrawText(t0.Mid(11, 5) + " - " + t1.Mid(11, 5), left, ViewTop + hW);
+
+    const auto series = [&](int row, const wxColour& colour, const char* title, double low,
+                            double high) {
+        dc->SetTextForeground(colour);
+        dc->DrawText(title, left, ViewTop + row * hW);
+        dc->DrawText(wxString::Format("Min: %s", ValueText(low)), left + wW,
+                     ViewTop + (row + 1) * hW);
+        dc->DrawText(wxString::Format("Max: %s", ValueText(high)), left + wW,
+                     ViewTop + (row + 2) * hW);
+    };
+    series(2, Series1Colour, "Parameter 1:", Min1Column[c], Max1Column[c]);
+    series(5, Series2Colour, "Parameter 2:", Min2Column[c], Max2Column[c]);
+}
