@@ -1,0 +1,346 @@
+// The whole program the way a user meets it, in one run: start-up, a URL list
+// naming real Bureau files of two stations on a loopback server, "Import from
+// BOM URLs", opening a station from the recent-files list, the chart and its
+// cursor, closing the window and starting again. Every box the user sees is
+// expected and answered; any other one fails the run. Every file written is
+// read back.
+#include "CommandTestSupport.h"
+#include "GuiAsker.h"
+#include "GuiTestSupport.h"
+#include "MainApp.h"
+#include "MainFrame.h"
+#include "Platform.h"
+#include "ScenarioSupport.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "UserAsker.h"
+#include "WeatherList.h"
+#include "WeatherPlot.h"
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/progdlg.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using scenario::ExpectBox;
+
+const char* const Canberra = "94926";
+const char* const Sydney = "94768";
+
+// One Bureau file on the server: the fixture and the path it is served under.
+struct Served {
+    const char* fixture;
+    const char* path;
+    const char* wmo;
+};
+const Served ServedFiles[] = {
+    {"IDN60903.94926-2015-07.axf", "/fwo/IDN60903/IDN60903.94926.axf", Canberra},
+    {"IDN60903.94926-2024-01-31T1351.json", "/fwo/IDN60903/IDN60903.94926.json", Canberra},
+    {"IDN60903.94926-2024-01-31T1721.json", "/later/fwo/IDN60903/IDN60903.94926.json", Canberra},
+    {"IDN60901.94768-2017-09.json", "/fwo/IDN60901/IDN60901.94768.json", Sydney},
+};
+
+std::set<std::string> UtcTimes(const WeatherList& list)
+{
+    std::set<std::string> times;
+    for (const WeatherRecord& record : list.records)
+        times.insert(record.utc_date_time);
+    return times;
+}
+
+class Scenario : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(DefaultDatabaseFolder(), wxPATH_RMDIR_RECURSIVE);
+        for (const Served& s : ServedFiles) {
+            const wxFileName target(site.Path() + s.path);
+            ASSERT_TRUE(wxFileName::Mkdir(target.GetPath(), 0777, wxPATH_MKDIR_FULL));
+            ASSERT_TRUE(wxCopyFile(test::DataPath(wxString("bureau/") + s.fixture),
+                                   target.GetFullPath()));
+        }
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            frame->Destroy();
+            test::PumpUntilIdle();
+        }
+        wxTheApp->SetTopWindow(nullptr);
+        EndApplication();
+        wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(DefaultDatabaseFolder(), wxPATH_RMDIR_RECURSIVE);
+    }
+
+    static wxString DefaultDatabaseFolder()
+    {
+        return wxFileName(Platform::DocumentsFolder(), wxEmptyString).GetPathWithSep() + "Nimbrel";
+    }
+
+    // The program's start-up as the toolkit runs it; the main window it made.
+    MainFrame* StartProgram()
+    {
+        MainApp& app = wxGetApp();
+        if (!app.OnInit())
+            return nullptr;
+        MainFrame* made = dynamic_cast<MainFrame*>(app.GetTopWindow());
+        if (made) {
+            test::PumpUntil([&] { return made->IsShownOnScreen(); });
+            test::PumpUntilIdle();
+        }
+        return made;
+    }
+
+    // What the application's exit does for the objects start-up made.
+    void EndApplication()
+    {
+        MainApp& app = wxGetApp();
+        if (app.Asker) {
+            UserAsker::Set(nullptr);
+            delete app.Asker;
+            app.Asker = nullptr;
+        }
+    }
+
+    bool RunEnded() const
+    {
+        return !frame->IsWorkerRunning() && !frame->ProgressDialog &&
+               frame->Worker.WorkerMessage.empty() && !frame->MessageQueued;
+    }
+
+    wxString StationPath(const char* wmo) const
+    {
+        for (const wxString& name : scenario::FolderFiles(frame->DatabaseFolder))
+            if (name.StartsWith(wxString("Nimbrel-") + wmo + "-") && name.EndsWith(".zip"))
+                return wxFileName(frame->DatabaseFolder, name).GetFullPath();
+        return wxString();
+    }
+
+    wxString StatusField(int field) const { return frame->GetStatusBar()->GetStatusText(field); }
+
+    // The database commands and the chart controls follow whether a station
+    // is open; the import command is always there.
+    void ExpectDatabaseCommandsEnabled(bool open)
+    {
+        for (int id : {int(wxID_CLEAR), int(MainFrame::ID_SAVE_IMAGE), int(MainFrame::ID_SAVE_DATA),
+                       int(MainFrame::ID_EXPORT_DATES)})
+            EXPECT_EQ(scenario::MenuEnabled(frame, id), open) << "menu item " << id;
+        EXPECT_TRUE(scenario::MenuEnabled(frame, MainFrame::ID_IMPORT));
+        EXPECT_TRUE(scenario::MenuEnabled(frame, MainFrame::ID_SYNC_URL));
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        for (wxWindow* control :
+             std::vector<wxWindow*>{frame->StartDatePicker, frame->EndDatePicker,
+                                    frame->Parameter1Choice, frame->Parameter2Choice,
+                                    frame->Min1Field, frame->Max1Field, frame->Min2Field,
+                                    frame->Max2Field})
+            EXPECT_EQ(control->IsEnabled(), open) << control->GetId();
+    }
+
+    test::TempDir site;
+    test::ActiveLoop loop;
+    test::ScriptedChooser chooser;
+    wxWeakRef<MainFrame> frame;
+};
+
+TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
+{
+    scenario::UnexpectedDialogGuard guard;
+    test::StderrCapture errors;
+
+    // ---- Start-up: the main window, empty, the default database folder made.
+    frame = StartProgram();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->GetTitle(), "Nimbrel");
+    EXPECT_TRUE(wxFileName::DirExists(DefaultDatabaseFolder()));
+    if (frame->DatabaseFolder.empty())  // before the preferences are read at start
+        frame->DatabaseFolder = Platform::AppDocumentsFolder();
+    ASSERT_EQ(frame->DatabaseFolder, DefaultDatabaseFolder());
+    const wxString folder = frame->DatabaseFolder;
+    ExpectDatabaseCommandsEnabled(false);
+    EXPECT_EQ(frame->RecentFiles->GetCount(), 0u);
+    const wxSize firstSize = frame->GetSize();
+
+    // ---- The URL list, as a text editor leaves it: CR LF, a blank line,
+    // blanks around an address.
+    test::TestHttpServer server(site.Path(), 240);
+    ASSERT_TRUE(server.IsRunning());
+    std::string list;
+    for (const Served& s : ServedFiles)
+        list += "  " + server.Url(s.path).ToStdString() + "\t\r\n\r\n";
+    ASSERT_TRUE(test::WriteBytes(wxFileName(folder, "BOM_URL_List.txt").GetFullPath(), list));
+
+    // ---- Tools > Import from BOM URLs: the progress dialog, then the summary.
+    bool sawProgress = false;
+    wxTEST_DIALOG(
+        {
+            ASSERT_TRUE(scenario::PickMenu(frame, MainFrame::ID_SYNC_URL));
+            sawProgress = test::PumpUntil(
+                [&] { return frame->ProgressDialog && frame->ProgressDialog->IsShown(); }, 5000);
+            EXPECT_FALSE(frame->IsEnabled()) << "the progress dialog keeps the window out of reach";
+            EXPECT_TRUE(test::PumpUntil([&] { return RunEnded(); }, 90000)) << "the run did not end";
+        },
+        ExpectBox("Imported 4 of 4 files.").Describe("the run's summary"));
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_FALSE(wxIsBusy());
+
+    // Every address fetched once, in list order.
+    std::string requests;
+    for (const Served& s : ServedFiles)
+        requests += std::string("GET ") + s.path + "\n";
+    EXPECT_EQ(server.Requests(), requests);
+
+    // Each station's database holds every observation of its files.
+    std::map<std::string, std::set<std::string>> expected;
+    for (const Served& s : ServedFiles) {
+        WeatherList file;
+        const wxString source = test::DataPath(wxString("bureau/") + s.fixture);
+        ASSERT_TRUE(wxString(s.fixture).EndsWith(".axf") ? file.LoadAXFFile(source)
+                                                         : file.LoadJSONFile(source));
+        for (const std::string& time : UtcTimes(file))
+            expected[s.wmo].insert(time);
+    }
+    std::map<std::string, wxString> stations;
+    for (const char* wmo : {Canberra, Sydney}) {
+        SCOPED_TRACE(wmo);
+        stations[wmo] = StationPath(wmo);
+        ASSERT_FALSE(stations[wmo].empty());
+        WeatherList stored;
+        ASSERT_TRUE(stored.LoadFromZip(stations[wmo]));
+        EXPECT_EQ(UtcTimes(stored), expected[wmo]);
+        EXPECT_EQ(stored.records.size(), expected[wmo].size());
+    }
+    EXPECT_EQ(wxFileName(stations[Canberra]).GetFullName(), "Nimbrel-94926-Canberra.zip");
+    EXPECT_EQ(wxFileName(stations[Sydney]).GetFullName(),
+              "Nimbrel-94768-Sydney_-_Observatory_Hill.zip");
+
+    // Nothing left of the downloads: the two databases, the list and the
+    // transfer trace.
+    const std::set<wxString> afterImport = {"BOM_URL_List.txt", "download_log.txt",
+                                            "Nimbrel-94926-Canberra.zip",
+                                            "Nimbrel-94768-Sydney_-_Observatory_Hill.zip"};
+    EXPECT_EQ(scenario::FolderFiles(folder), afterImport);
+    // The list is left as the user wrote it.
+    EXPECT_EQ(test::ReadBytes(wxFileName(folder, "BOM_URL_List.txt").GetFullPath()), list);
+
+    // ---- File > Open: Canberra, then Sydney, through the file chooser that
+    // starts in the database folder.
+    ExpectDatabaseCommandsEnabled(false);
+    for (const char* wmo : {Canberra, Sydney}) {
+        chooser.Add({wxID_OK, wxArrayString(), stations[wmo]});
+        ASSERT_TRUE(scenario::PickMenu(frame, wxID_OPEN));
+        test::PumpUntilIdle();
+        ASSERT_TRUE(frame->State.DatabaseOpen) << wmo;
+        ASSERT_FALSE(chooser.Requests().empty());
+        EXPECT_EQ(chooser.Requests().back().kind, "open one");
+        EXPECT_EQ(chooser.Requests().back().request.startFolder, folder);
+    }
+    EXPECT_EQ(frame->WmoIdField->GetValue(), Sydney);
+
+    // ---- File > Recent Database Files: Sydney on top, Canberra second;
+    // picking Canberra opens it and moves it to the top.
+    ASSERT_EQ(frame->RecentFiles->GetCount(), 2u);
+    EXPECT_EQ(frame->RecentFiles->GetHistoryFile(0), stations[Sydney]);
+    EXPECT_EQ(frame->RecentFiles->GetHistoryFile(1), stations[Canberra]);
+    ASSERT_TRUE(scenario::PickMenu(frame, wxID_FILE2));
+    test::PumpUntilIdle();
+    ASSERT_TRUE(frame->State.DatabaseOpen);
+    EXPECT_EQ(frame->RecentFiles->GetHistoryFile(0), stations[Canberra]);
+    EXPECT_EQ(frame->RecentFiles->GetHistoryFile(1), stations[Sydney]);
+
+    // The station's details, the status bar and the dates of the whole
+    // database (2015-07-09 to the day after 2024-01-31).
+    EXPECT_EQ(frame->ProductIdField->GetValue(), "IDN60903");
+    EXPECT_EQ(frame->WmoIdField->GetValue(), Canberra);
+    EXPECT_EQ(frame->SiteNameField->GetValue(), "Canberra");
+    EXPECT_EQ(frame->LatitudeField->GetValue(), "-35.3");
+    EXPECT_EQ(frame->LongitudeField->GetValue(), "149.2");
+    EXPECT_FALSE(frame->FirstEntryField->GetValue().empty());
+    EXPECT_FALSE(frame->LastEntryField->GetValue().empty());
+    EXPECT_EQ(StatusField(1), "Canberra");
+    EXPECT_EQ(StatusField(2), "Nimbrel-94926-Canberra.zip");
+    EXPECT_EQ(frame->StartDatePicker->GetValue().Format("%Y-%m-%d"), "2015-07-09");
+    EXPECT_EQ(frame->EndDatePicker->GetValue().Format("%Y-%m-%d"), "2024-02-01");
+    ExpectDatabaseCommandsEnabled(true);
+
+    // ---- The chart is drawn.
+    WeatherPlot* chart = frame->State.Chart;
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(test::PumpUntil([&] { return chart->PlotReady; }));
+    ASSERT_NE(chart->Buffer, nullptr);
+    EXPECT_EQ(chart->Buffer->GetSize(), chart->GetClientSize());
+
+    // ---- The cursor: a real click in the plot, then two wheel steps.
+    const int y = (chart->ViewTop + chart->ViewBottom) / 2;
+    const int x = (chart->ViewLeft + chart->ViewRight) / 2;
+    wxUIActionSimulator sim;
+    sim.MouseMove(chart->ClientToScreen(wxPoint(x, y)));
+    test::PumpUntilIdle();
+    sim.MouseClick();
+    ASSERT_TRUE(test::PumpUntil([&] { return chart->CursorShown; })) << "the click placed no cursor";
+    EXPECT_EQ(chart->CursorX, x);
+    for (int step = 1; step <= 2; ++step) {
+        ASSERT_EQ(wxExecute("xdotool click 4", wxEXEC_SYNC | wxEXEC_NODISABLE), 0);
+        EXPECT_TRUE(test::PumpUntil([&] { return chart->CursorX == x + step; }, 2000))
+            << "wheel step " << step;
+    }
+
+    // ---- The user closes the window.
+    frame->Close();
+    ASSERT_TRUE(test::PumpUntil([&] { return !frame; }, 5000)) << "the window did not close";
+    wxTheApp->SetTopWindow(nullptr);
+    EndApplication();
+
+    // Nothing left behind in the database folder.
+    EXPECT_EQ(scenario::FolderFiles(folder), afterImport);
+
+    // ---- The program log: the start line, the commands, no error.
+    const std::vector<std::string> log = scenario::ProgramLogMessages();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Nimbrel version 1.6- START PROGRAM");
+    const std::regex failure("rror|ailed|not found|nvalid|annot|nable to");
+    for (const std::string& line : log)
+        EXPECT_FALSE(std::regex_search(line, failure)) << "log line: " << line;
+    auto logged = [&](const std::string& message) {
+        for (const std::string& line : log)
+            if (line == message)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("Download and Import URL List"));
+    EXPECT_TRUE(logged("Processing..."));
+
+    // ---- A second start: the main window comes back.
+    frame = StartProgram();
+    ASSERT_TRUE(frame);
+    if (frame->DatabaseFolder.empty())
+        frame->DatabaseFolder = Platform::AppDocumentsFolder();
+    EXPECT_EQ(frame->DatabaseFolder, folder);
+    EXPECT_FALSE(frame->State.DatabaseOpen) << "no station is opened at start";
+    ExpectDatabaseCommandsEnabled(false);
+    EXPECT_EQ(frame->GetSize(), firstSize);
+    frame->Close();
+    ASSERT_TRUE(test::PumpUntil([&] { return !frame; }, 5000));
+    wxTheApp->SetTopWindow(nullptr);
+    EndApplication();
+
+    const std::string err = errors.Text();
+    EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+}
+
+}  // namespace
