@@ -36,6 +36,9 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     RestoreWindowSize();
 
     // --- construction: preferences and default scale
+    DatabaseFolder = Platform::AppDocumentsFolder();
+    LoadPreferences();
+    DefaultScale();
 
     // --- construction: empty display
     CloseDatabase();

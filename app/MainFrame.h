@@ -190,6 +190,35 @@ public:
     int UrlFieldWidth();
 
     // ===== preferences and data exports (MainFramePrefs.cpp, MainFrameExport.cpp)
+    // Reads the preferences file into the view settings, the two parameters
+    // and the database folder, keeping every value within what the chart can
+    // draw; false (nothing changed) when there is no file.
+    bool LoadPreferences();
+    // Writes every setting but the window state and the recent files; warns
+    // and returns false unless the file reached the disk.
+    bool SavePreferences();
+    // Saves the settings and the window state, logs the end of the program
+    // and lets the window close.
+    void OnClose(wxCloseEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnSavePrefs(wxCommandEvent& event);
+    void OnLoadPrefs(wxCommandEvent& event);
+    void OnDefFonts(wxCommandEvent& event);
+    void OnDefColours(wxCommandEvent& event);
+    void OnDefScale(wxCommandEvent& event);
+    // Tells the user that the settings could not be saved.
+    void PreferencesWarning(const wxString& text);
+    // Loads View.BackImage from View.BackFilename; a file that is no image
+    // gives a single-colour background.
+    void LoadBackgroundImage();
+    // The open database's name with the parameters (when wanted) and the
+    // displayed dates, made a valid file name, without extension.
+    wxString DefaultOutputName(bool withParameters) const;
+    void OnSaveData(wxCommandEvent& event);
+    // Writes local time and the two parameters over the displayed dates as
+    // CSV; reports its own failures and returns false on any of them.
+    bool SaveDisplayedData(const wxString& path);
+    void OnExportDates(wxCommandEvent& event);
 
     // ===== view options, chart images, help, about, updates, notifications,
     // ===== folders (MainFrameOptions.cpp, MainFrameHelp.cpp)

@@ -38,6 +38,15 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_IDLE(MainFrame::OnIdle)
 
     // --- preferences and exports
+    EVT_CLOSE(MainFrame::OnClose)
+    EVT_MENU(wxID_EXIT, MainFrame::OnQuit)
+    EVT_MENU(MainFrame::ID_SAVE_PREFS, MainFrame::OnSavePrefs)
+    EVT_MENU(MainFrame::ID_LOAD_PREFS, MainFrame::OnLoadPrefs)
+    EVT_MENU(MainFrame::ID_DEF_FONTS, MainFrame::OnDefFonts)
+    EVT_MENU(MainFrame::ID_DEF_COLOURS, MainFrame::OnDefColours)
+    EVT_MENU(MainFrame::ID_DEF_SCALE, MainFrame::OnDefScale)
+    EVT_MENU(MainFrame::ID_SAVE_DATA, MainFrame::OnSaveData)
+    EVT_MENU(MainFrame::ID_EXPORT_DATES, MainFrame::OnExportDates)
 
     // --- view options, images, help, about, updates, folders
 

@@ -95,6 +95,23 @@ public:
     double lon = 0.0;
     wxArrayString compass_points;
     bool modified = false;
+
+    // --- exports (WeatherListExport.cpp) ----------------------------------
+    // Each writer makes its file beside the target under a temporary name and
+    // renames it over the target only when it is complete, so that a failed
+    // export never leaves a partial file nor destroys the file that was there.
+    // Copies the station fields and the records whose local time lies from
+    // start to end (both included) into out.
+    bool ExportList(const wxDateTime& start, const wxDateTime& end, WeatherList* out) const;
+    // The list as CSV with the station's values on every line.
+    bool SaveToCSV(wxString path) const;
+    // The list as JSON in the Bureau's observations layout.
+    bool SaveToJSON(wxString path) const;
+    // One element of the JSON export's "data" array.
+    nlohmann::ordered_json RecordToJSON(const WeatherRecord& r, int sortOrder) const;
+    // The list as a station database zip (the export form of SaveToZip,
+    // which reports its own failures).
+    bool ExportToZip(wxString path) const;
 };
 
 // "YYYYMMDDhhmmss" as "YYYY-MM-DD hh:mm:ss"; any other length unchanged.
