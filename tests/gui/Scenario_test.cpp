@@ -28,6 +28,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -151,9 +152,117 @@ protected:
             EXPECT_EQ(control->IsEnabled(), open) << control->GetId();
     }
 
+    // The records of the station database at path whose local time lies
+    // within the displayed dates, both ends included.
+    std::vector<WeatherRecord> DisplayedRecords(const wxString& path) const
+    {
+        WeatherList stored;
+        EXPECT_TRUE(stored.LoadFromZip(path));
+        const std::string from = frame->State.StartDate.Format("%Y-%m-%d %H:%M:%S").utf8_string();
+        const std::string to = frame->State.EndDate.Format("%Y-%m-%d %H:%M:%S").utf8_string();
+        std::vector<WeatherRecord> shown;
+        for (const WeatherRecord& record : stored.records)
+            if (record.local_date_time >= from && record.local_date_time <= to)
+                shown.push_back(record);
+        return shown;
+    }
+
+    // Lines of a file the program wrote: a UTF-8 byte-order mark, then lines
+    // that each end in CR LF.
+    static std::vector<std::string> CrLfLines(const wxString& path)
+    {
+        const std::string bytes = test::ReadBytes(path);
+        EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF") << path.utf8_string();
+        std::vector<std::string> lines;
+        size_t start = 3;
+        while (start < bytes.size()) {
+            const size_t end = bytes.find("\r\n", start);
+            if (end == std::string::npos) {
+                ADD_FAILURE() << "last line without CR LF in " << path.utf8_string();
+                break;
+            }
+            lines.push_back(bytes.substr(start, end - start));
+            EXPECT_EQ(lines.back().find('\n'), std::string::npos) << "a bare line feed";
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    // The displayed-data CSV: the header naming the two parameters and the
+    // data set, one row per displayed record, an empty line at each gap.
+    void CheckDisplayedData(const wxString& path, const wxString& name,
+                            const std::string& parameters, const std::string& knownRow)
+    {
+        SCOPED_TRACE("displayed data");
+        const std::vector<std::string> lines = CrLfLines(path);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "\"local_date_time\"," + parameters + ",\"" + name.utf8_string() + "\"");
+        const std::vector<WeatherRecord> shown = DisplayedRecords(StationPath(Canberra));
+        std::vector<std::string> rows;
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (!lines[i].empty())
+                rows.push_back(lines[i]);
+        ASSERT_EQ(rows.size(), shown.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].substr(0, 20), shown[i].local_date_time + ",") << i;
+        EXPECT_NE(std::find(rows.begin(), rows.end(), knownRow), rows.end()) << knownRow;
+        EXPECT_NE(lines.back(), "") << "no empty line at the end";
+    }
+
+    // The three exports of the displayed dates, read back through the
+    // program's own readers.
+    void CheckExports(const std::map<wxString, wxString>& exported, const std::string& knownCells)
+    {
+        const std::vector<WeatherRecord> shown = DisplayedRecords(StationPath(Canberra));
+        ASSERT_FALSE(shown.empty());
+        std::set<std::string> times;
+        for (const WeatherRecord& record : shown)
+            times.insert(record.utc_date_time);
+        {
+            SCOPED_TRACE("csv export");
+            const std::vector<std::string> lines = CrLfLines(exported.at("csv"));
+            ASSERT_EQ(lines.size(), shown.size() + 1);
+            EXPECT_EQ(lines[0].rfind("productID,wmo,name,lat,lon,local_date_time,utc_date_time,"
+                                     "air_temp,", 0),
+                      0u)
+                << lines[0];
+            bool known = false;
+            for (size_t i = 1; i < lines.size(); ++i) {
+                EXPECT_EQ(lines[i].rfind("\"IDN60903\",\"94926\",\"Canberra\",-35.3000,149.2000,", 0), 0u)
+                    << lines[i];
+                known |= lines[i].find(knownCells) != std::string::npos;
+            }
+            EXPECT_TRUE(known) << knownCells;
+        }
+        {
+            SCOPED_TRACE("json export");
+            WeatherList json;
+            ASSERT_TRUE(json.LoadJSONFile(exported.at("json")));
+            EXPECT_EQ(json.wmo, "94926");
+            EXPECT_EQ(json.name, "Canberra");
+            EXPECT_EQ(json.records.size(), shown.size());
+            EXPECT_EQ(UtcTimes(json), times);
+        }
+        {
+            SCOPED_TRACE("zip export");
+            WeatherList zip;
+            ASSERT_TRUE(zip.LoadFromZip(exported.at("zip")));
+            EXPECT_EQ(zip.wmo, "94926");
+            EXPECT_EQ(zip.name, "Canberra");
+            ASSERT_EQ(zip.records.size(), shown.size());
+            size_t i = 0;
+            for (const WeatherRecord& record : zip.records) {
+                EXPECT_EQ(record.utc_date_time, shown[i].utc_date_time) << i;
+                EXPECT_EQ(record.air_temp, shown[i].air_temp) << i;
+                EXPECT_EQ(record.rain_trace, shown[i].rain_trace) << i;
+                ++i;
+            }
+        }
+    }
+
     test::TempDir site;
     test::ActiveLoop loop;
-    test::ScriptedChooser chooser;
+    scenario::ScenarioChooser chooser;
     wxWeakRef<MainFrame> frame;
 };
 
@@ -242,7 +351,7 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     // starts in the database folder.
     ExpectDatabaseCommandsEnabled(false);
     for (const char* wmo : {Canberra, Sydney}) {
-        chooser.Add({wxID_OK, wxArrayString(), stations[wmo]});
+        chooser.Answer(stations[wmo]);
         ASSERT_TRUE(scenario::PickMenu(frame, wxID_OPEN));
         test::PumpUntilIdle();
         ASSERT_TRUE(frame->State.DatabaseOpen) << wmo;
@@ -300,19 +409,70 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
             << "wheel step " << step;
     }
 
-    // ---- The user closes the window.
+    // ---- File > Save Displayed Data: the chooser offers the default name in
+    // the last folder (the database folder); the user keeps both.
+    const wxString start = frame->State.StartDate.Format("%Y%m%d");
+    const wxString end = frame->State.EndDate.Format("%Y%m%d");
+    std::string parameterCells = "\"Temperature, Air\",\"Rain Trace\"";
+    const wxString displayedName =
+        "Nimbrel-94926-Canberra-Temperature_Air+Rain_Trace-" + start + "-" + end;
+    const wxString displayed = wxFileName(folder, displayedName, "csv").GetFullPath();
+    chooser.Answer(displayed);
+    ASSERT_TRUE(scenario::PickMenu(frame, MainFrame::ID_SAVE_DATA));
+    test::PumpUntilIdle();
+    ASSERT_EQ(chooser.Requests().back().kind, "save");
+    EXPECT_EQ(chooser.Requests().back().request.startFolder, folder);
+    EXPECT_EQ(chooser.Requests().back().request.fileName.BeforeLast('.') + ".",
+              (displayedName + ".").BeforeLast('.') + ".");
+    EXPECT_TRUE(StatusField(0).StartsWith("Data Saved to: ")) << StatusField(0);
+    CheckDisplayedData(displayed, displayedName, parameterCells, "2024-01-31 17:00:00,23.6,0");
+
+    // ---- File > Export Displayed Dates, once in each form.
+    const wxString exportName = "Nimbrel-94926-Canberra-" + start + "-" + end;
+    std::map<wxString, wxString> exported;
+    for (const char* extension : {"csv", "json", "zip"}) {
+        SCOPED_TRACE(extension);
+        exported[extension] = wxFileName(folder, exportName, extension).GetFullPath();
+        chooser.Answer(exported[extension]);
+        ASSERT_TRUE(scenario::PickMenu(frame, MainFrame::ID_EXPORT_DATES));
+        test::PumpUntilIdle();
+        EXPECT_EQ(chooser.Requests().back().request.fileName.BeforeFirst('.'), exportName);
+        EXPECT_EQ(StatusField(0), "Displayed dates Exported to: " + exported[extension]);
+    }
+    CheckExports(exported, "\"2024-01-31 17:00:00\",\"2024-01-31 06:00:00\",23.6,");
+
+    // ---- The window is made larger, then the user closes it.
+    const wxSize largerSize(firstSize.GetWidth() + 120, firstSize.GetHeight() + 90);
+    frame->SetSize(largerSize);
+    test::PumpUntilIdle();
+    ASSERT_EQ(frame->GetSize(), largerSize);
     frame->Close();
     ASSERT_TRUE(test::PumpUntil([&] { return !frame; }, 5000)) << "the window did not close";
     wxTheApp->SetTopWindow(nullptr);
     EndApplication();
 
-    // Nothing left behind in the database folder.
-    EXPECT_EQ(scenario::FolderFiles(folder), afterImport);
+    // Nothing left behind in the database folder: no download, no temporary
+    // file of a save.
+    std::set<wxString> afterExports = afterImport;
+    afterExports.insert(wxFileName(displayed).GetFullName());
+    for (const auto& [extension, path] : exported)
+        afterExports.insert(wxFileName(path).GetFullName());
+    EXPECT_EQ(scenario::FolderFiles(folder), afterExports);
 
-    // ---- The program log: the start line, the commands, no error.
+    // The preferences file holds what the window had.
+    const wxString ini = Platform::PreferencesFile().GetFullPath();
+    const std::string prefs = test::ReadBytes(ini);
+    for (const std::string& line :
+         {std::string("LAST_X=") + std::to_string(largerSize.GetWidth()),
+          std::string("LAST_Y=") + std::to_string(largerSize.GetHeight()), std::string("MAX=0"),
+          std::string("Parameter1=1"), std::string("Parameter2=20")})
+        EXPECT_NE(prefs.find(line), std::string::npos) << line << " in\n" << prefs;
+
+    // ---- The program log: start and end lines, the commands, no error.
     const std::vector<std::string> log = scenario::ProgramLogMessages();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Nimbrel version 1.6- START PROGRAM");
+    EXPECT_EQ(log.back(), "Nimbrel version 1.6- END PROGRAM");
     const std::regex failure("rror|ailed|not found|nvalid|annot|nable to");
     for (const std::string& line : log)
         EXPECT_FALSE(std::regex_search(line, failure)) << "log line: " << line;
@@ -324,21 +484,36 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     };
     EXPECT_TRUE(logged("Download and Import URL List"));
     EXPECT_TRUE(logged("Processing..."));
+    EXPECT_TRUE(logged("Saved Data: " + displayed.utf8_string()));
+    for (const auto& [extension, path] : exported)
+        EXPECT_TRUE(logged("Exported to: " + path.utf8_string())) << path.utf8_string();
 
-    // ---- A second start: the main window comes back.
+    // ---- A second start: the window's size, the settings and the recent
+    // list come back; no station is open.
     frame = StartProgram();
     ASSERT_TRUE(frame);
-    if (frame->DatabaseFolder.empty())
-        frame->DatabaseFolder = Platform::AppDocumentsFolder();
     EXPECT_EQ(frame->DatabaseFolder, folder);
+    EXPECT_EQ(frame->View.LastPath, folder);
+    EXPECT_EQ(frame->GetSize(), largerSize);
+    EXPECT_EQ(frame->State.Parameter1, 1);
+    EXPECT_EQ(frame->State.Parameter2, 20);
     EXPECT_FALSE(frame->State.DatabaseOpen) << "no station is opened at start";
     ExpectDatabaseCommandsEnabled(false);
-    EXPECT_EQ(frame->GetSize(), firstSize);
+    ASSERT_EQ(frame->RecentFiles->GetCount(), 2u);
+    EXPECT_EQ(frame->RecentFiles->GetHistoryFile(0), stations[Canberra]);
+    EXPECT_EQ(frame->RecentFiles->GetHistoryFile(1), stations[Sydney]);
+    // The first recent entry opens the station again.
+    ASSERT_TRUE(scenario::PickMenu(frame, wxID_FILE1));
+    test::PumpUntilIdle();
+    EXPECT_TRUE(frame->State.DatabaseOpen);
+    EXPECT_EQ(frame->SiteNameField->GetValue(), "Canberra");
     frame->Close();
     ASSERT_TRUE(test::PumpUntil([&] { return !frame; }, 5000));
     wxTheApp->SetTopWindow(nullptr);
     EndApplication();
+    EXPECT_EQ(scenario::FolderFiles(folder), afterExports);
 
+    EXPECT_EQ(chooser.Unanswered(), 0u);
     const std::string err = errors.Text();
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
