@@ -74,11 +74,17 @@ protected:
         m_pid = fork();
         ASSERT_GE(m_pid, 0);
         if (m_pid == 0) {
+            // A user whose home is empty: no settings of the one running the tests.
             setenv("HOME", m_home.c_str(), 1);
+            for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                  "XDG_DOCUMENTS_DIR"})
+                unsetenv(v);
             setenv("GDK_BACKEND", "x11", 1);
             setenv("NO_AT_BRIDGE", "1", 1);
+            const std::string out = m_home + "/stdout.txt";
             const std::string err = m_home + "/stderr.txt";
-            freopen(err.c_str(), "w", stderr);
+            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+                _exit(126);
             execl(NIMBREL_EXE, NIMBREL_EXE, static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -96,6 +102,41 @@ protected:
         return "";
     }
 
+    // Presses Alt+F4 in the window and waits for the program to end; its exit
+    // code, or -1 when it still runs.
+    int CloseWithAltF4(const std::string& window)
+    {
+        Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers alt+F4");
+        int code = WaitExit(m_pid, 10000);
+        if (code < 0) {
+            // A key press can be lost while the window manager-less server
+            // moves the focus; press once more before declaring a hang.
+            Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers alt+F4");
+            code = WaitExit(m_pid, 10000);
+        }
+        if (code >= 0)
+            m_pid = -1;
+        return code;
+    }
+
+    // Width and height of the X window; false when they cannot be read.
+    static bool WindowSize(const std::string& window, int& width, int& height)
+    {
+        const std::string geometry =
+            Shell("xdotool getwindowgeometry " + window + " | sed -n 's/.*Geometry: //p'");
+        return sscanf(geometry.c_str(), "%dx%d", &width, &height) == 2;
+    }
+
+    std::string Stderr() const { return ReadFile(m_home + "/stderr.txt"); }
+
+    static bool HasToolkitWarning(const std::string& text)
+    {
+        for (const char* mark : {"Gtk-", "GLib-", "Gdk-", "CRITICAL", "WARNING"})
+            if (text.find(mark) != std::string::npos)
+                return true;
+        return false;
+    }
+
     std::string m_home;
     pid_t m_pid = -1;
 };
@@ -104,36 +145,68 @@ TEST_F(ProgramSmoke, StartsShowsItsWindowAndClosesCleanlyOnAltF4)
 {
     Start();
     const std::string window = FindMainWindow(20000);
-    ASSERT_FALSE(window.empty()) << "no visible window titled Nimbrel";
+    ASSERT_FALSE(window.empty()) << "no visible window titled Nimbrel\n" << Stderr();
 
-    const std::string geometry = Shell("xdotool getwindowgeometry " + window + " | sed -n 's/.*Geometry: //p'");
     int width = 0, height = 0;
-    ASSERT_EQ(sscanf(geometry.c_str(), "%dx%d", &width, &height), 2) << geometry;
+    ASSERT_TRUE(WindowSize(window, width, height));
     EXPECT_GE(width, 400);
     EXPECT_GE(height, 300);
 
-    // The splash is gone once the main window is up; give the window the
-    // focus and press the Exit accelerator.
+    // Let the window settle, then press the Exit accelerator.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers alt+F4");
-    int code = WaitExit(m_pid, 10000);
-    if (code < 0) {
-        // A key press can be lost while the window manager-less server moves
-        // focus; press once more before declaring a hang.
-        Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers alt+F4");
-        code = WaitExit(m_pid, 10000);
-    }
-    ASSERT_EQ(code, 0) << ReadFile(m_home + "/stderr.txt");
-    m_pid = -1;
+    ASSERT_EQ(CloseWithAltF4(window), 0) << Stderr();
 
     const std::string log = ReadFile(m_home + "/.Nimbrel/Nimbrel.log");
     EXPECT_NE(log.find("\"Nimbrel version 1.6- START PROGRAM\""), std::string::npos) << log;
     EXPECT_NE(log.find("\"Nimbrel version 1.6- END PROGRAM\""), std::string::npos) << log;
-    EXPECT_FALSE(ReadFile(m_home + "/.Nimbrel/Nimbrel.ini").empty());
+    EXPECT_LT(log.find("START PROGRAM"), log.find("END PROGRAM"));
+    const std::string ini = ReadFile(m_home + "/.Nimbrel/Nimbrel.ini");
+    for (const char* key : {"[INIT]", "LAST_X=", "LAST_Y=", "MAX=0", "DATABASE_PATH=", "[Option]",
+                            "Parameter1=", "[Recent]"})
+        EXPECT_NE(ini.find(key), std::string::npos) << key << " in\n" << ini;
 
-    const std::string err = ReadFile(m_home + "/stderr.txt");
-    EXPECT_EQ(err.find("Gtk-CRITICAL"), std::string::npos) << err;
-    EXPECT_EQ(err.find("Gtk-WARNING"), std::string::npos) << err;
+    const std::string err = Stderr();
+    EXPECT_FALSE(HasToolkitWarning(err)) << err;
+}
+
+// A window made larger through the X server comes back at that size at the
+// next start.
+TEST_F(ProgramSmoke, NextStartHasTheSizeTheWindowWasClosedWith)
+{
+    Start();
+    std::string window = FindMainWindow(20000);
+    ASSERT_FALSE(window.empty()) << Stderr();
+    int width = 0, height = 0;
+    ASSERT_TRUE(WindowSize(window, width, height));
+    const int wanted[2] = {width + 150, height + 100};
+    Shell("xdotool windowsize --sync " + window + " " + std::to_string(wanted[0]) + " " +
+          std::to_string(wanted[1]));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(WindowSize(window, width, height));
+    ASSERT_EQ(width, wanted[0]);
+    ASSERT_EQ(height, wanted[1]);
+    ASSERT_EQ(CloseWithAltF4(window), 0) << Stderr();
+
+    Start();
+    window = FindMainWindow(20000);
+    ASSERT_FALSE(window.empty()) << Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WindowSize(window, width, height));
+    EXPECT_EQ(width, wanted[0]);
+    EXPECT_EQ(height, wanted[1]);
+    ASSERT_EQ(CloseWithAltF4(window), 0) << Stderr();
+
+    // Two starts, two ends.
+    const std::string log = ReadFile(m_home + "/.Nimbrel/Nimbrel.log");
+    size_t starts = 0, ends = 0;
+    for (size_t at = 0; (at = log.find("- START PROGRAM", at)) != std::string::npos; ++at)
+        ++starts;
+    for (size_t at = 0; (at = log.find("- END PROGRAM", at)) != std::string::npos; ++at)
+        ++ends;
+    EXPECT_EQ(starts, 2u) << log;
+    EXPECT_EQ(ends, 2u) << log;
+    const std::string err = Stderr();
+    EXPECT_FALSE(HasToolkitWarning(err)) << err;
 }
 
 }  // namespace
