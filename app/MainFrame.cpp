@@ -32,6 +32,8 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     // --- construction: notification object
 
     // --- construction: default fonts and colours
+    DefaultFonts();
+    DefaultColours();
 
     RestoreWindowSize();
 

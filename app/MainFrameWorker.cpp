@@ -56,9 +56,9 @@ void EndBusyCursor()
 void MainFrame::OnImport(wxCommandEvent& event)
 {
     StatusText(this, wxEmptyString);
-    // CloseDatabase(): the open station database and the display are closed
-    // here, before the file dialog, and stay closed when it is cancelled.
-    // (Wired when the database-closing code is merged.)
+    // The open station database and the display are closed before the file
+    // dialog, and stay closed when it is cancelled.
+    CloseDatabase();
 
     wxArrayString paths;
     if (kyFileCommon::ChooseMultipleInFiles(this, ImportFileFilter, View.LastPath, paths,
@@ -268,6 +268,8 @@ void MainFrame::EndRunForClose()
             // delete itself) while RunMutex is held here.
             RunningWorker->Delete();
             RunEnded.wait(lock, [this] { return RunningWorker == nullptr; });
+            // The window is going: the cancelled run's result is not reported.
+            Worker.WorkerMessage.clear();
         }
     }
     Timer.Stop();

@@ -23,6 +23,9 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <dlfcn.h>
+#include <sys/resource.h>
+
 #include <set>
 #include <string>
 
@@ -322,6 +325,99 @@ TEST_F(ImportTest, MergeQuestionIsAskedOverTheProgressDialog)
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
 
+// GTK, reached at run time (the tests get no GTK headers): enough to find the
+// open message box, read its transient parent and press one of its buttons.
+struct Gtk {
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    template <class F>
+    static F Get(const char* name)
+    {
+        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+    List* (*listToplevels)() = Get<List* (*)()>("gtk_window_list_toplevels");
+    void (*listFree)(List*) = Get<void (*)(List*)>("g_list_free");
+    unsigned long (*messageDialogType)() = Get<unsigned long (*)()>("gtk_message_dialog_get_type");
+    int (*isA)(void*, unsigned long) = Get<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    int (*visible)(void*) = Get<int (*)(void*)>("gtk_widget_get_visible");
+    void* (*transientFor)(void*) = Get<void* (*)(void*)>("gtk_window_get_transient_for");
+    void (*respond)(void*, int) = Get<void (*)(void*, int)>("gtk_dialog_response");
+
+    bool Usable() const
+    {
+        return listToplevels && listFree && messageDialogType && isA && visible && transientFor &&
+               respond;
+    }
+    void* OpenMessageBox() const
+    {
+        void* found = nullptr;
+        List* all = listToplevels();
+        for (List* item = all; item; item = item->next)
+            if (isA(item->data, messageDialogType()) && visible(item->data))
+                found = item->data;
+        listFree(all);
+        return found;
+    }
+};
+
+// The same question as GTK really shows it: a message box transient for the
+// progress dialog, answered with its No button; no GTK warning on the way.
+TEST_F(ImportTest, RealQuestionBoxIsTransientForTheProgressDialog)
+{
+    Gtk gtk;
+    if (!gtk.Usable())
+        GTEST_SKIP() << "GTK functions not reachable";
+    wxArrayString original;
+    original.Add(Source("IDN60903.94941.json", "batemans.json"));
+    {
+        test::LogCapture log;
+        Import(original);
+        ASSERT_TRUE(WaitForReport());
+    }
+    std::string changed = test::ReadBytes(original[0]);
+    changed.replace(changed.find("\"air_temp\": 22.0,"), 17, "\"air_temp\": 25.5,");
+    const wxString changedPath = sources.File("batemans-changed.json");
+    ASSERT_TRUE(test::WriteBytes(changedPath, changed));
+
+    constexpr int GtkResponseNo = -9;
+    void* transientParent = nullptr;
+    void* progressWidget = nullptr;
+    bool pressed = false;
+    test::Repeater presser([&] {
+        if (void* box = gtk.OpenMessageBox()) {
+            pressed = true;
+            transientParent = gtk.transientFor(box);
+            progressWidget = frame->ProgressDialog ? frame->ProgressDialog->GetHandle() : nullptr;
+            gtk.respond(box, GtkResponseNo);
+            return true;
+        }
+        return false;
+    });
+    test::LogCapture log;
+    test::StderrCapture errors;
+    wxArrayString second;
+    second.Add(changedPath);
+    Import(second);
+    ASSERT_TRUE(WaitForReport());
+    const std::string err = errors.Text();
+
+    EXPECT_TRUE(pressed);
+    ASSERT_NE(progressWidget, nullptr);
+    EXPECT_EQ(transientParent, progressWidget);
+    // No kept the stored value.
+    WeatherList stored;
+    ASSERT_TRUE(stored.LoadFromZip(DatabaseOf("94941")));
+    for (const WeatherRecord& record : stored.records) {
+        if (record.utc_date_time.rfind("2024-01-29 22:00", 0) == 0) {
+            EXPECT_EQ(record.air_temp, 220);
+        }
+    }
+    EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+}
+
 // Closing the window while the worker waits for a question that is not shown
 // yet: the worker gives up with the safe answer, the window waits for it, and
 // no box appears afterwards.
@@ -344,9 +440,12 @@ TEST_F(ImportTest, ClosingWhileTheWorkerWaitsForAnAnswerEndsTheRun)
     wxArrayString second;
     second.Add(changedPath);
     Import(second);
-    // Without pumping: the worker's question waits in the application's queue.
-    for (int i = 0; i < 200 && !wxTheApp->HasPendingEvents(); ++i)
+    // Without pumping: the merge logs its question just before asking it,
+    // and the question then waits in the application's queue.
+    for (int i = 0; i < 250 && ProgramLog().find("Imported data mismatch") == std::string::npos; ++i)
         wxMilliSleep(20);
+    ASSERT_NE(ProgramLog().find("Imported data mismatch"), std::string::npos);
+    wxMilliSleep(200);
     ASSERT_TRUE(wxTheApp->HasPendingEvents());
     EXPECT_TRUE(frame->IsWorkerRunning());
 
@@ -366,6 +465,30 @@ TEST_F(ImportTest, ClosingWhileTheWorkerWaitsForAnAnswerEndsTheRun)
             EXPECT_EQ(record.air_temp, 220);
         }
     }
+}
+
+// A worker thread that cannot be made (here: the user may start no more
+// threads) is reported; no dialog, no run, and the lists stay as they were.
+TEST_F(ImportTest, ThreadThatCannotBeCreatedIsReported)
+{
+    const std::string outcome = test::RunInChild(
+        [&]() -> std::string {
+            test::LogCapture log;
+            struct rlimit none = {0, 0};
+            if (setrlimit(RLIMIT_NPROC, &none) != 0)
+                return "no process limit";
+            frame->ImportFileList.Add("/data/a.json");
+            frame->StartWorker();
+            if (frame->ProgressDialog || frame->IsWorkerRunning())
+                return "a run started";
+            if (frame->ImportFileList.size() != 1)
+                return "the list changed";
+            if (!HasEntry(log, wxLOG_Error, "Can't create thread!"))
+                return "no error";
+            return "";
+        },
+        true, database.Path());
+    EXPECT_EQ(outcome, "");
 }
 
 // Runs against a download that stalls: the run stays in its first transfer
