@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/datectrl.h>
+#include <wx/dateevt.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/progdlg.h>
@@ -33,6 +34,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -394,10 +396,67 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     ASSERT_NE(chart->Buffer, nullptr);
     EXPECT_EQ(chart->Buffer->GetSize(), chart->GetClientSize());
 
+    // ---- The chart controls: both parameters chosen with the keyboard, a
+    // scale typed in and taken when the user clicks elsewhere, then the dates
+    // narrowed to the last days; the typed scale stays.
+    wxUIActionSimulator sim;
+    for (auto [choice, name] : {std::pair<wxChoice*, const char*>{frame->Parameter1Choice,
+                                                                  "Humidity, Relative"},
+                                {frame->Parameter2Choice, "Temperature, Dewpoint"}}) {
+        ASSERT_TRUE(test::FocusForKeys(choice));
+        ASSERT_TRUE(sim.Select(name)) << name;
+        test::PumpUntilIdle();
+    }
+    EXPECT_EQ(frame->State.Parameter1, 5);
+    EXPECT_EQ(frame->State.Parameter2, 3);
+    EXPECT_EQ(frame->Max1Field->GetValue(), "100") << "relative humidity's scale";
+    ASSERT_TRUE(test::FocusForKeys(frame->Max1Field));
+    frame->Max1Field->SelectAll();
+    sim.Text("95");
+    test::PumpUntilIdle();
+    // A click into the start date's field moves the focus on.
+    const wxSize pickerSize = frame->StartDatePicker->GetSize();
+    sim.MouseMove(frame->StartDatePicker->ClientToScreen(
+        wxPoint(pickerSize.GetWidth() / 4, pickerSize.GetHeight() / 2)));
+    test::PumpUntilIdle();
+    sim.MouseClick();
+    ASSERT_TRUE(test::PumpUntil([&] { return frame->State.Max1 == 95; }))
+        << "the typed scale took no effect when the focus moved on: field \""
+        << frame->Max1Field->GetValue() << "\", focus on "
+        << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : -1);
+    EXPECT_TRUE(frame->State.ScaleEdited);
+    const wxDateTime firstDay(28, wxDateTime::Jan, 2024), endDay(1, wxDateTime::Feb, 2024);
+    for (auto [picker, day] : {std::pair<wxDatePickerCtrl*, wxDateTime>{frame->StartDatePicker,
+                                                                        firstDay},
+                               {frame->EndDatePicker, endDay}}) {
+        picker->SetValue(day);
+        wxDateEvent changed(picker, day, wxEVT_DATE_CHANGED);
+        picker->GetEventHandler()->ProcessEvent(changed);
+        test::PumpUntilIdle();
+    }
+    EXPECT_EQ(frame->State.StartDate.Format("%Y-%m-%d"), "2024-01-28");
+    EXPECT_EQ(frame->State.EndDate.Format("%Y-%m-%d"), "2024-02-01");
+    EXPECT_EQ(frame->State.DayCount, 4);
+    EXPECT_EQ(frame->State.Max1, 95) << "a typed scale outlives date changes";
+    ASSERT_TRUE(test::PumpUntil([&] { return chart->PlotReady; }));
+    // Both series are drawn in their colours inside the plot.
+    {
+        const wxImage image = chart->Buffer->ConvertToImage();
+        int red = 0, blue = 0;
+        for (int py = chart->ViewTop + 1; py < chart->ViewBottom; ++py)
+            for (int px = chart->ViewLeft + 1; px < chart->ViewRight; ++px) {
+                const unsigned char r = image.GetRed(px, py), g = image.GetGreen(px, py),
+                                    b = image.GetBlue(px, py);
+                red += r > 200 && g < 60 && b < 60;
+                blue += b > 200 && r < 60 && g < 60;
+            }
+        EXPECT_GT(red, 200) << "series 1";
+        EXPECT_GT(blue, 200) << "series 2";
+    }
+
     // ---- The cursor: a real click in the plot, then two wheel steps.
     const int y = (chart->ViewTop + chart->ViewBottom) / 2;
     const int x = (chart->ViewLeft + chart->ViewRight) / 2;
-    wxUIActionSimulator sim;
     sim.MouseMove(chart->ClientToScreen(wxPoint(x, y)));
     test::PumpUntilIdle();
     sim.MouseClick();
@@ -413,9 +472,9 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     // the last folder (the database folder); the user keeps both.
     const wxString start = frame->State.StartDate.Format("%Y%m%d");
     const wxString end = frame->State.EndDate.Format("%Y%m%d");
-    std::string parameterCells = "\"Temperature, Air\",\"Rain Trace\"";
+    const std::string parameterCells = "\"Humidity, Relative\",\"Temperature, Dewpoint\"";
     const wxString displayedName =
-        "Nimbrel-94926-Canberra-Temperature_Air+Rain_Trace-" + start + "-" + end;
+        "Nimbrel-94926-Canberra-Humidity_Relative+Temperature_Dewpoint-" + start + "-" + end;
     const wxString displayed = wxFileName(folder, displayedName, "csv").GetFullPath();
     chooser.Answer(displayed);
     ASSERT_TRUE(scenario::PickMenu(frame, MainFrame::ID_SAVE_DATA));
@@ -425,7 +484,7 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     EXPECT_EQ(chooser.Requests().back().request.fileName.BeforeLast('.') + ".",
               (displayedName + ".").BeforeLast('.') + ".");
     EXPECT_TRUE(StatusField(0).StartsWith("Data Saved to: ")) << StatusField(0);
-    CheckDisplayedData(displayed, displayedName, parameterCells, "2024-01-31 17:00:00,23.6,0");
+    CheckDisplayedData(displayed, displayedName, parameterCells, "2024-01-31 17:00:00,67,17.1");
 
     // ---- File > Export Displayed Dates, once in each form.
     const wxString exportName = "Nimbrel-94926-Canberra-" + start + "-" + end;
@@ -465,7 +524,7 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     for (const std::string& line :
          {std::string("LAST_X=") + std::to_string(largerSize.GetWidth()),
           std::string("LAST_Y=") + std::to_string(largerSize.GetHeight()), std::string("MAX=0"),
-          std::string("Parameter1=1"), std::string("Parameter2=20")})
+          std::string("Parameter1=5"), std::string("Parameter2=3")})
         EXPECT_NE(prefs.find(line), std::string::npos) << line << " in\n" << prefs;
 
     // ---- The program log: start and end lines, the commands, no error.
@@ -495,8 +554,10 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     EXPECT_EQ(frame->DatabaseFolder, folder);
     EXPECT_EQ(frame->View.LastPath, folder);
     EXPECT_EQ(frame->GetSize(), largerSize);
-    EXPECT_EQ(frame->State.Parameter1, 1);
-    EXPECT_EQ(frame->State.Parameter2, 20);
+    EXPECT_EQ(frame->State.Parameter1, 5);
+    EXPECT_EQ(frame->State.Parameter2, 3);
+    EXPECT_EQ(frame->Parameter1Choice->GetStringSelection(), "Humidity, Relative");
+    EXPECT_EQ(frame->Parameter2Choice->GetStringSelection(), "Temperature, Dewpoint");
     EXPECT_FALSE(frame->State.DatabaseOpen) << "no station is opened at start";
     ExpectDatabaseCommandsEnabled(false);
     ASSERT_EQ(frame->RecentFiles->GetCount(), 2u);
