@@ -1,7 +1,9 @@
 // Resources embedded in the program file as PNG bytes (resources/*.h, made by
-// the generator scripts there).
+// the generator scripts there): the icon, the program's picture and the about
+// box's background and maker's logo.
 #include "GuiResources.h"
 
+#include "AboutPictures.h"
 #include "ProgramIcon.h"
 
 #include <wx/image.h>
@@ -20,7 +22,9 @@ struct PngResource {
 
 const PngResource Resources[] = {
     {"programicon", resources::ProgramIconPng, resources::ProgramIconPngSize},
-    {"programiconbmp", resources::ProgramIconPng, resources::ProgramIconPngSize},
+    {"programiconbmp", resources::ProgramIconBmpPng, resources::ProgramIconBmpPngSize},
+    {"aboutback", resources::AboutBackPng, resources::AboutBackPngSize},
+    {"veltaglyph", resources::VeltaGlyphPng, resources::VeltaGlyphPngSize},
 };
 
 wxImage LoadPng(const wxString& name)

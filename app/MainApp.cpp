@@ -1,6 +1,7 @@
 // The application object: product strings and start-up.
 #include "MainApp.h"
 
+#include "AboutDialog.h"
 #include "ComLog.h"
 #include "GuiAsker.h"
 #include "GuiLog.h"
@@ -73,12 +74,23 @@ void MainApp::StartProgramLog()
     log.DeleteOlderThan(wxDateTime::Now() - wxDateSpan::Days(30));
 }
 
+void MainApp::CreateHelp()
+{
+    if (Help)
+        return;
+    Help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE | wxHF_DIALOG);
+    // A missing help book is met by the help commands, not at start.
+    wxLogNull quiet;
+    Help->Initialize(Platform::HelpBookPath());
+}
+
 bool MainApp::OnInit()
 {
     InitProcess();
     ProgramFolder = Platform::ProgramFolder();
     CreateDefaultDatabaseFolder();
     StartProgramLog();
+    CreateHelp();
 
     MainFrame* frame = MainFrameMaker ? MainFrameMaker() : new MainFrame(nullptr, wxID_ANY);
     if (!frame || !frame->GetHandle()) {
@@ -94,6 +106,11 @@ bool MainApp::OnInit()
     BusyCursor = LoadBusyCursor();
     Credits = "-wxZip";
     wxLog::FlushActive();
+    {
+        AboutDialog splash(frame, AppName, Title, Copyright, Licence, Credits, Extra);
+        splash.SplashMode = true;
+        splash.ShowModal();
+    }
     frame->Show(true);
     return true;
 }

@@ -21,6 +21,9 @@ public:
     // and image handlers, the text decoder's fallback, the application and
     // vendor names. Tests call it in place of OnInit.
     void InitProcess();
+    // Creates the help controller on the help book beside the program
+    // (Nimbrel.htb); its window is a dialog, usable while a modal dialog is up.
+    void CreateHelp();
 
     wxString AppName;
     wxString VendorName;

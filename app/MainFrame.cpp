@@ -8,8 +8,8 @@
 
 #include <wx/filehistory.h>
 #include <wx/fileconf.h>
-#include <wx/notifmsg.h>
 #include <wx/log.h>
+#include <wx/notifmsg.h>
 
 #include <memory>
 
@@ -30,6 +30,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     SetMinSize(GetSize());
 
     // --- construction: notification object
+    Notifier = new wxNotificationMessage(wxGetApp().AppName, "message", this, wxICON_INFORMATION);
 
     // --- construction: default fonts and colours
     DefaultFonts();
@@ -50,8 +51,11 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
 
 MainFrame::~MainFrame()
 {
+    // --- destruction: notification object
     if (Notifier) {
-        Notifier->Close();
+        // Closing one that never showed makes the notification service complain.
+        if (NotifierShown)
+            Notifier->Close();
         delete Notifier;
         Notifier = nullptr;
     }

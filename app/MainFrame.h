@@ -224,6 +224,30 @@ public:
 
     // ===== view options, chart images, help, about, updates, notifications,
     // ===== folders (MainFrameOptions.cpp, MainFrameHelp.cpp)
+    // wxID_PREFERENCES: the view-options dialog on a copy of View.
+    void OnOptions(wxCommandEvent& event);
+    // Loads View.BackFilename into View.BackImage (none when it cannot).
+    void LoadBackBitmap();
+    // "Save Image": the chart as PNG, JPEG, BMP, TIFF or TGA by extension.
+    void OnSaveImage(wxCommandEvent& event);
+    // "Change Database Storage Folder": chosen, then saved at once.
+    void OnFolder(wxCommandEvent& event);
+    void OnHelpMain(wxCommandEvent& event);
+    void OnLicence(wxCommandEvent& event);
+    // wxID_HELP_CONTEXT: F1 here and in the dialogs (page index in the event's
+    // integer while HelpTopic is -1).
+    void OnHelpContext(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnCheckUpdate(wxCommandEvent& event);
+    void OnOpenFolder(wxCommandEvent& event);
+    // F1 while the window is enabled asks for the help contents.
+    void OnCharHook(wxKeyEvent& event);
+    // Shows a desktop notification for 5 seconds; when none can be shown, a
+    // warning is shown as a warning box instead (other texts are dropped).
+    void DoNotify(wxString text, int flags);
+    // Opens a help section: 0 the contents, -1 the index, 1 to 8 a numbered
+    // section with the index as fallback. False when nothing could be shown.
+    bool ShowHelpSection(int section);
 
     // ===== members
     wxNotificationMessage* Notifier = nullptr;  // owned
@@ -308,6 +332,7 @@ public:
     // ----- members: preferences and exports
 
     // ----- members: view options, help, about, updates, notifications
+    bool NotifierShown = false;  // a notification was shown: close it at the end
 
 private:
     // Puts the process under the user's language and regional settings, but

@@ -56,6 +56,17 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(MainFrame::ID_EXPORT_DATES, MainFrame::OnExportDates)
 
     // --- view options, images, help, about, updates, folders
+    EVT_MENU(MainFrame::ID_SAVE_IMAGE, MainFrame::OnSaveImage)
+    EVT_MENU(MainFrame::ID_FOLDER, MainFrame::OnFolder)
+    EVT_MENU(MainFrame::ID_OPEN_FOLDER, MainFrame::OnOpenFolder)
+    EVT_MENU(wxID_PREFERENCES, MainFrame::OnOptions)
+    EVT_MENU(wxID_HELP, MainFrame::OnHelpMain)
+    EVT_MENU(wxID_HELP_CONTEXT, MainFrame::OnHelpContext)
+    EVT_MENU(MainFrame::ID_LICENCE, MainFrame::OnLicence)
+    EVT_MENU(MainFrame::ID_CHECK_UPDATE, MainFrame::OnCheckUpdate)
+    EVT_MENU(wxID_ABOUT, MainFrame::OnAbout)
+    EVT_MENU(MainFrame::ID_SYSMENU_ABOUT, MainFrame::OnAbout)
+    EVT_CHAR_HOOK(MainFrame::OnCharHook)
 
 wxEND_EVENT_TABLE()
 

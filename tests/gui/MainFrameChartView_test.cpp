@@ -21,6 +21,8 @@ std::unique_ptr<test::ChartWindow> WindowWithChartHeight(int height)
     const wxSize chart = frame->State.Chart->GetClientSize();
     frame->SetClientSize(frame->GetClientSize() + wxSize(0, height - chart.y));
     test::PumpUntil([&] { return frame->State.Chart->GetClientSize().y == height; });
+    // The chart asks for its redraw at the new size when it next paints.
+    test::PumpUntil([&] { return frame->State.Chart->MaxPixelY == height - 1; });
     test::PumpUntilIdle();
     return w;
 }

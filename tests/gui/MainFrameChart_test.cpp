@@ -373,3 +373,35 @@ TEST(MainFrameChart, WeatherWordsAreSpacedSoThatTheyNeverRunTogether)
     EXPECT_GT(blank, int(text.size()) / 5);
     w.Chart()->SaveImage(wxGetCwd() + "/test-screenshots/Chart-weather-words.png");
 }
+
+TEST(MainFrameChart, TheChartSavesAsEachImageTypeTheToolkitWrites)
+{
+    test::TempDir dir;
+    const wxString path = dir.File("save.zip");
+    ASSERT_TRUE(test::WriteStation(path, {{"2024-03-05 10:00:00", Air(200)},
+                                          {"2024-03-05 10:30:00", Air(250)}}));
+    ChartWindow w;
+    OpenAirOnly(w, path);
+    const wxImage chart = w.Image();
+    struct Case {
+        const char* name;
+        wxBitmapType type;
+    };
+    for (const Case c : {Case{"chart.png", wxBITMAP_TYPE_PNG}, Case{"chart.jpg", wxBITMAP_TYPE_JPEG},
+                         Case{"chart.bmp", wxBITMAP_TYPE_BMP}, Case{"chart.tif", wxBITMAP_TYPE_TIFF},
+                         Case{"chart.tga", wxBITMAP_TYPE_TGA}}) {
+        if (!wxImage::FindHandler(c.type))
+            continue;  // no handler for this type in the toolkit
+        const wxString file = dir.File(c.name);
+        ASSERT_TRUE(w.Chart()->SaveImage(file)) << c.name;
+        wxImage saved;
+        ASSERT_TRUE(saved.LoadFile(file, c.type)) << c.name;
+        EXPECT_EQ(saved.GetSize(), chart.GetSize()) << c.name;
+        if (c.type != wxBITMAP_TYPE_JPEG) {
+            EXPECT_EQ(std::memcmp(saved.GetData(), chart.GetData(),
+                                  size_t(chart.GetWidth()) * chart.GetHeight() * 3),
+                      0)
+                << c.name << ": the very pixels of the chart";
+        }
+    }
+}

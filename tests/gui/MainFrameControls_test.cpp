@@ -179,7 +179,7 @@ TEST_F(MainFrameControlsTest, GroupCaptionsAreBoldAndLabelsAreNot)
     collect(frame->DetailsPanel);
     collect(frame->ControlsPanel);
     for (wxWindow* child : all) {
-        if (auto* box = wxDynamicCast(child, wxStaticBox)) {
+        if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
             ++boxes;
             EXPECT_EQ(box->GetName(), "groupBox");
         }

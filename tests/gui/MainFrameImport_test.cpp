@@ -617,6 +617,17 @@ TEST_F(StalledRunTest, ClosingTheWindowCancelsTheRunAndWaitsForTheWorker)
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
 
+// Quitting ("Exit") during a run goes the same way.
+TEST_F(StalledRunTest, QuittingCancelsTheRunAndWaitsForTheWorker)
+{
+    test::LogCapture log;
+    StartStalledRun();
+    Send(wxID_EXIT);
+    EXPECT_FALSE(DownloadLeft());
+    ASSERT_TRUE(test::PumpUntil([&] { return frame.get() == nullptr; }, 5000));
+    EXPECT_NE(ProgramLog().find("\"Import cancelled: the window is closing.\""), std::string::npos);
+}
+
 // The same when the window is deleted outright, as the application does
 // with windows left at its end.
 TEST_F(StalledRunTest, DeletingTheWindowWaitsForTheWorkerToo)

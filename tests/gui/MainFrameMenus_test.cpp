@@ -392,6 +392,14 @@ private:
     std::function<void(T*)> m_look;
 };
 
+bool HasStatus(const test::LogCapture& log, const wxString& text)
+{
+    for (const auto& entry : log.Entries())
+        if (entry.level == wxLOG_Status && entry.text == text)
+            return true;
+    return false;
+}
+
 bool HasError(const test::LogCapture& log, const wxString& text)
 {
     for (const wxString& error : log.Errors())
@@ -434,6 +442,47 @@ const Command Commands[] = {
          EXPECT_EQ(t.chooser.Requests().size(), 1u);
          EXPECT_FALSE(t.Frame()->State.DatabaseOpen);
          EXPECT_EQ(t.Frame()->ProgressDialog, nullptr);
+     }},
+    {MainFrame::ID_SAVE_DATA, "Save Displayed Data", OpenDatabase, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.chooser.Requests().size(), 1u);
+         EXPECT_EQ(t.chooser.Requests()[0].kind, "save");
+     }},
+    {MainFrame::ID_EXPORT_DATES, "Export Displayed Dates", OpenDatabase, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.chooser.Requests().size(), 1u);
+         EXPECT_EQ(t.chooser.Requests()[0].kind, "save");
+     }},
+    {MainFrame::ID_SAVE_PREFS, "Save Preferences", nullptr, true, nullptr,
+     [](CommandTableTest& t) {
+         EXPECT_TRUE(Platform::PreferencesFile().FileExists());
+         EXPECT_TRUE(HasStatus(*t.log, "Saved Preferences"));
+     }},
+    {MainFrame::ID_LOAD_PREFS, "Load Preferences", nullptr, true, nullptr,
+     [](CommandTableTest& t) { EXPECT_TRUE(HasStatus(*t.log, "Loaded Preferences")); }},
+    {MainFrame::ID_DEF_FONTS, "Default Fonts",
+     [](CommandTableTest& t) { t.Frame()->View.TitleHeight = 7; }, true, nullptr,
+     [](CommandTableTest& t) { EXPECT_EQ(t.Frame()->View.TitleHeight, 2.5); }},
+    {MainFrame::ID_DEF_COLOURS, "Default Colours",
+     [](CommandTableTest& t) {
+         t.Frame()->View.Data1Colour = wxColour(0, 255, 0);
+         t.Frame()->View.BackType = 1;
+     },
+     true, nullptr,
+     [](CommandTableTest& t) {
+         EXPECT_EQ(t.Frame()->View.Data1Colour, wxColour(255, 0, 0));
+         EXPECT_EQ(t.Frame()->View.BackType, 0);
+     }},
+    {MainFrame::ID_DEF_SCALE, "Default Scale",
+     [](CommandTableTest& t) {
+         t.Open();
+         t.Frame()->State.Min1 = 12345;
+         t.Frame()->State.ScaleEdited = true;
+     },
+     true, nullptr,
+     [](CommandTableTest& t) {
+         EXPECT_NE(t.Frame()->State.Min1, 12345);
+         EXPECT_FALSE(t.Frame()->State.ScaleEdited);
      }},
     {MainFrame::ID_IMPORT, "Import File", nullptr, true, nullptr,
      [](CommandTableTest& t) {
@@ -479,6 +528,11 @@ const Command Commands[] = {
      [](CommandTableTest& t) {
          EXPECT_TRUE(HasError(*t.log, "URL List not found."));
          EXPECT_EQ(t.Frame()->ProgressDialog, nullptr);
+     }},
+    // Last: the window goes.
+    {wxID_EXIT, "Exit", nullptr, true, nullptr,
+     [](CommandTableTest& t) {
+         EXPECT_TRUE(test::PumpUntil([&] { return t.Frame() == nullptr; }, 3000));
      }},
 };
 

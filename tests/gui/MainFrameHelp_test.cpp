@@ -1,0 +1,444 @@
+// The main window's help, about, update, notification and folder commands,
+// in a real window under Xvfb; the version list comes from a loopback server
+// and the browser and file manager are replaced through the launcher's hook.
+#include "AboutDialog.h"
+#include "CheckUpdatesCurl.h"
+#include "DesktopLauncher.h"
+#include "GuiTestSupport.h"
+#include "MainApp.h"
+#include "MainFrame.h"
+#include "Platform.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpdlg.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/notifmsg.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The question of the update check: answers it and keeps its title and text.
+class ExpectQuestion : public wxExpectModalBase<wxMessageDialog> {
+public:
+    ExpectQuestion(int answer, wxString* seen) : m_answer(answer), m_seen(seen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        *m_seen = dlg->GetTitle() + "|" + dlg->GetMessage();
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    wxString* m_seen;
+};
+
+// The about box: answers it with OK and keeps what it showed.
+class ExpectAbout : public wxExpectModalBase<AboutDialog> {
+public:
+    explicit ExpectAbout(wxString* seen) : m_seen(seen) {}
+
+protected:
+    int OnInvoked(AboutDialog* dlg) const override
+    {
+        *m_seen = dlg->GetTitle() + "|" + dlg->BuildLine() + "|" +
+                  (dlg->SplashMode ? "splash" : "box");
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_seen;
+};
+
+class MainFrameHelpTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        wxGetApp().CreateHelp();
+        www = new test::TempDir;
+        wxFileName::Mkdir(www->File("soft"));
+        server = new test::TestHttpServer(www->Path());
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        delete www;
+        server = nullptr;
+        www = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->IsRunning());
+        m_savedUrl = CheckUpdates::VersionListUrl;
+        CheckUpdates::VersionListUrl = server->Url("/soft/versions.txt");
+        DesktopLauncher::SetHook([this](DesktopLauncher::Target target, const wxString& what) {
+            m_launched.emplace_back(target, what);
+            return m_launchWorks;
+        });
+        m_frame = new MainFrame(nullptr, wxID_ANY);
+        m_frame->Show();
+        test::PumpUntil([&] { return m_frame->IsShownOnScreen(); });
+        test::PumpUntilIdle();
+    }
+    void TearDown() override
+    {
+        DesktopLauncher::SetHook(nullptr);
+        CheckUpdates::VersionListUrl = m_savedUrl;
+        if (wxHtmlHelpDialog* dialog = wxGetApp().Help->GetDialog())
+            dialog->Hide();
+        if (m_frame) {
+            m_frame->Destroy();
+            test::PumpUntilIdle();
+        }
+    }
+
+    void ServeVersions(const std::string& text)
+    {
+        ASSERT_TRUE(test::WriteBytes(www->File("soft/versions.txt"), text));
+    }
+
+    void Command(int id, int value = 0)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(value);
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+
+    // The page the help window shows ("" when it is not on screen).
+    static wxString ShownHelpPage()
+    {
+        wxHtmlHelpDialog* dialog = wxGetApp().Help->GetDialog();
+        if (!dialog || !dialog->IsShown())
+            return wxEmptyString;
+        // "…/Nimbrel.htb#zip:main.html", perhaps with an anchor
+        return dialog->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage().AfterLast(':').BeforeFirst('#');
+    }
+    static void HideHelp()
+    {
+        if (wxHtmlHelpDialog* dialog = wxGetApp().Help->GetDialog())
+            dialog->Hide();
+        test::PumpUntilIdle();
+    }
+
+    static test::TempDir* www;
+    static test::TestHttpServer* server;
+    wxWeakRef<MainFrame> m_frame;
+    wxString m_savedUrl;
+    std::vector<std::pair<DesktopLauncher::Target, wxString>> m_launched;
+    bool m_launchWorks = true;
+};
+
+test::TempDir* MainFrameHelpTest::www = nullptr;
+test::TestHttpServer* MainFrameHelpTest::server = nullptr;
+
+// ----- the help book -------------------------------------------------------
+
+TEST_F(MainFrameHelpTest, TheHelpBookBesideTheProgramHasEverySectionAndAnIndex)
+{
+    ASSERT_TRUE(wxFileExists(Platform::HelpBookPath())) << Platform::HelpBookPath();
+    wxHtmlHelpData* data = wxGetApp().Help->GetHelpData();
+    const char* pages[] = {"main.html", "licence.html", "options-title.html",
+                           "options-colours.html", "options-fonts.html",
+                           "options-background.html", "url-entry.html", "url-list.html"};
+    for (int id = 1; id <= 8; ++id)
+        EXPECT_TRUE(data->FindPageById(id).EndsWith(pages[id - 1])) << id << ": "
+                                                                    << data->FindPageById(id);
+    EXPECT_TRUE(data->FindPageById(9).empty());
+    EXPECT_GE(data->GetIndexArray().size(), 20u);
+    EXPECT_GE(data->GetContentsArray().size(), 10u);
+}
+
+struct SectionCase {
+    int section;
+    const char* page;
+};
+
+TEST_F(MainFrameHelpTest, EachSectionTheContentsAndTheIndexReallyAppear)
+{
+    const SectionCase cases[] = {
+        {1, "main.html"},          {2, "licence.html"},         {3, "options-title.html"},
+        {4, "options-colours.html"}, {5, "options-fonts.html"}, {6, "options-background.html"},
+        {7, "url-entry.html"},     {8, "url-list.html"},        {0, "index.html"},
+    };
+    for (const SectionCase& c : cases) {
+        HideHelp();
+        EXPECT_TRUE(m_frame->ShowHelpSection(c.section)) << c.section;
+        EXPECT_TRUE(test::PumpUntil([&] { return ShownHelpPage() == c.page; }))
+            << c.section << " shows " << ShownHelpPage();
+    }
+    HideHelp();
+    EXPECT_TRUE(m_frame->ShowHelpSection(-1));
+    EXPECT_TRUE(test::PumpUntil([&] { return !ShownHelpPage().empty(); }));
+    wxHtmlHelpDialog* dialog = wxGetApp().Help->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(test::PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    EXPECT_GT(dialog->GetSize().GetWidth(), 300);
+    EXPECT_GT(dialog->GetSize().GetHeight(), 200);
+}
+
+TEST_F(MainFrameHelpTest, ViewHelpAndLicenceCommandsOpenSectionsOneAndTwo)
+{
+    HideHelp();
+    Command(wxID_HELP);
+    EXPECT_TRUE(test::PumpUntil([] { return ShownHelpPage() == "main.html"; })) << ShownHelpPage();
+    HideHelp();
+    Command(MainFrame::ID_LICENCE);
+    EXPECT_TRUE(test::PumpUntil([] { return ShownHelpPage() == "licence.html"; }))
+        << ShownHelpPage();
+}
+
+TEST_F(MainFrameHelpTest, ContextHelpOfTheViewOptionsPagesOpensSectionsThreeToSix)
+{
+    const char* pages[] = {"options-title.html", "options-colours.html", "options-fonts.html",
+                           "options-background.html"};
+    m_frame->HelpTopic = -1;
+    for (int page = 0; page < 4; ++page) {
+        HideHelp();
+        Command(wxID_HELP_CONTEXT, page);
+        EXPECT_TRUE(test::PumpUntil([&] { return ShownHelpPage() == pages[page]; }))
+            << page << " shows " << ShownHelpPage();
+    }
+    m_frame->HelpTopic = 0;
+}
+
+TEST_F(MainFrameHelpTest, AnUnknownTopicIsReportedAndOpensNothing)
+{
+    for (int topic : {9, -2, 100}) {
+        HideHelp();
+        m_frame->HelpTopic = topic;
+        test::LogCapture log;
+        Command(wxID_HELP_CONTEXT, 1);
+        ASSERT_EQ(log.Errors().size(), 1u) << topic;
+        EXPECT_EQ(log.Errors()[0], wxString::Format("Unknown Help Topic %i.", topic));
+        test::PumpUntilIdle();
+        EXPECT_EQ(ShownHelpPage(), "") << topic;
+    }
+    m_frame->HelpTopic = 0;
+}
+
+TEST_F(MainFrameHelpTest, F1PressedInTheMainWindowOpensTheContents)
+{
+    HideHelp();
+    // Until the station controls are built the window has nothing to take
+    // the keyboard focus: give it a field, as the controls will.
+    wxTextCtrl* field = new wxTextCtrl(m_frame, wxID_ANY);
+    m_frame->SendSizeEvent();
+    field->SetFocus();
+    test::PumpUntilIdle();
+    // The key goes through the X server to the focused main window.
+    const char* const argv[] = {"xdotool", "search", "--name", "^Nimbrel$", "windowfocus",
+                                "--sync", "key", "F1", nullptr};
+    ASSERT_EQ(wxExecute(const_cast<char**>(argv), wxEXEC_SYNC | wxEXEC_NODISABLE), 0);
+    EXPECT_TRUE(test::PumpUntil([] { return ShownHelpPage() == "index.html"; }))
+        << ShownHelpPage();
+}
+
+TEST_F(MainFrameHelpTest, F1IsIgnoredWhileTheMainWindowIsDisabled)
+{
+    HideHelp();
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_F1;
+    key.SetEventObject(m_frame);
+    m_frame->Enable(false);
+    m_frame->ProcessWindowEvent(key);
+    test::PumpUntilIdle();
+    m_frame->Enable(true);
+    EXPECT_EQ(ShownHelpPage(), "");
+    // Ctrl+F1 is left to the "View Help" accelerator, any other key to the window.
+    wxKeyEvent ctrlF1(wxEVT_CHAR_HOOK);
+    ctrlF1.m_keyCode = WXK_F1;
+    ctrlF1.m_controlDown = true;
+    ctrlF1.SetEventObject(m_frame);
+    m_frame->ProcessWindowEvent(ctrlF1);
+    test::PumpUntilIdle();
+    EXPECT_EQ(ShownHelpPage(), "");
+    wxKeyEvent other(wxEVT_CHAR_HOOK);
+    other.m_keyCode = 'A';
+    other.SetEventObject(m_frame);
+    m_frame->ProcessWindowEvent(other);
+    test::PumpUntilIdle();
+    EXPECT_EQ(ShownHelpPage(), "");
+}
+
+// ----- about ---------------------------------------------------------------
+
+TEST_F(MainFrameHelpTest, BothAboutCommandsShowTheAboutBoxWithItsOkButton)
+{
+    for (int id : {static_cast<int>(wxID_ABOUT), static_cast<int>(MainFrame::ID_SYSMENU_ABOUT)}) {
+        wxString seen;
+        wxTEST_DIALOG(Command(id), ExpectAbout(&seen));
+        EXPECT_EQ(seen, "About Nimbrel...|  Build: Linux-unicode-x64" + wxGetApp().Credits + "|box");
+    }
+}
+
+// ----- update check --------------------------------------------------------
+
+TEST_F(MainFrameHelpTest, TheSameVersionIsUpToDate)
+{
+    ServeVersions("NimbrelPro,9.9\r\nNimbrel,1.6\r\n");
+    test::LogCapture log;
+    Command(MainFrame::ID_CHECK_UPDATE);
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(log.Texts()[0], "Nimbrel is up to date.");
+    EXPECT_TRUE(m_launched.empty());
+}
+
+TEST_F(MainFrameHelpTest, ANewerVersionAsksAndYesOpensTheDownloadPage)
+{
+    ServeVersions("Nimbrel,1.7\n");
+    test::LogCapture log;
+    wxString seen;
+    wxTEST_DIALOG(Command(MainFrame::ID_CHECK_UPDATE), ExpectQuestion(wxID_YES, &seen));
+    EXPECT_EQ(seen, "Update Available|A newer version of Nimbrel (1.7) is available.\n\n"
+                    "Do you want to go online to download it?\n");
+    ASSERT_EQ(m_launched.size(), 1u);
+    EXPECT_EQ(m_launched[0].first, DesktopLauncher::Target::WebPage);
+    EXPECT_EQ(m_launched[0].second, wxGetApp().WebPage);
+    EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST_F(MainFrameHelpTest, NoOpensNothingAndWritesNothing)
+{
+    ServeVersions("Nimbrel,2.0\n");
+    test::LogCapture log;
+    wxString seen;
+    wxTEST_DIALOG(Command(MainFrame::ID_CHECK_UPDATE), ExpectQuestion(wxID_NO, &seen));
+    EXPECT_TRUE(seen.Contains("(2.0)"));
+    EXPECT_TRUE(m_launched.empty());
+    EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST_F(MainFrameHelpTest, ABrowserThatCannotStartIsReported)
+{
+    ServeVersions("Nimbrel,1.7\n");
+    m_launchWorks = false;
+    test::LogCapture log;
+    wxString seen;
+    wxTEST_DIALOG(Command(MainFrame::ID_CHECK_UPDATE), ExpectQuestion(wxID_YES, &seen));
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0], "Failed to open link in browser:\n" + wxGetApp().WebPage + "\n");
+}
+
+
+TEST_F(MainFrameHelpTest, NoUsableVersionSaysNoUpdatesFound)
+{
+    // 1.10 is less than 1.6 as a number: up to date.
+    ServeVersions("Nimbrel,1.10\n");
+    {
+        test::LogCapture log;
+        Command(MainFrame::ID_CHECK_UPDATE);
+        ASSERT_EQ(log.Texts().size(), 1u);
+        EXPECT_EQ(log.Texts()[0], "Nimbrel is up to date.");
+    }
+    for (const char* list : {"Nimbrel,1.6a\n", "Other,1.7\n", "NimbrelPro,9.9\n", ""}) {
+        ServeVersions(list);
+        test::LogCapture log;
+        Command(MainFrame::ID_CHECK_UPDATE);
+        ASSERT_EQ(log.Texts().size(), 1u) << list;
+        EXPECT_EQ(log.Texts()[0], "No updates found.") << list;
+    }
+    EXPECT_TRUE(m_launched.empty());
+}
+
+TEST_F(MainFrameHelpTest, ADeadServerReportsTheNetworkErrorThenNoUpdates)
+{
+    CheckUpdates::VersionListUrl = "http://127.0.0.1:9/soft/versions.txt";
+    test::LogCapture log;
+    Command(MainFrame::ID_CHECK_UPDATE);
+    const auto texts = log.Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_TRUE(texts[1].StartsWith("Network Error!\n\nURL:\nhttp://127.0.0.1:9/"));
+    EXPECT_EQ(texts[2], "No updates found.");
+    EXPECT_EQ(log.Errors().size(), 2u);
+}
+
+// ----- notifications -------------------------------------------------------
+
+TEST_F(MainFrameHelpTest, TheNotificationObjectIsMadeWithTheWindow)
+{
+    ASSERT_NE(m_frame->Notifier, nullptr);
+    EXPECT_FALSE(m_frame->NotifierShown);
+}
+
+TEST_F(MainFrameHelpTest, AWarningThatCannotBeNotifiedBecomesAWarningBox)
+{
+    test::LogCapture log;
+    m_frame->DoNotify("Unable to save preferences. (E2)", wxICON_WARNING);
+    if (m_frame->NotifierShown) {
+        // A notification service is running here: the notification is all.
+        EXPECT_TRUE(log.Texts().empty());
+        return;
+    }
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].level, wxLOG_Warning);
+    EXPECT_EQ(log.Entries()[0].text, "Unable to save preferences. (E2)");
+}
+
+TEST_F(MainFrameHelpTest, WithoutTheNotificationObjectOnlyWarningsAreShown)
+{
+    delete m_frame->Notifier;
+    m_frame->Notifier = nullptr;
+    test::LogCapture log;
+    m_frame->DoNotify("Import complete.", wxICON_INFORMATION);
+    EXPECT_TRUE(log.Entries().empty());
+    m_frame->DoNotify("Unable to save preferences. (E4)", wxICON_WARNING);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].level, wxLOG_Warning);
+    EXPECT_EQ(log.Entries()[0].text, "Unable to save preferences. (E4)");
+}
+
+// ----- database folder -----------------------------------------------------
+
+TEST_F(MainFrameHelpTest, TheFolderGoesToTheFileManagerAsOneArgument)
+{
+    test::TempDir dir;
+    const wxString folder = dir.File("My \"weather\" data; $(echo x)");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    m_frame->DatabaseFolder = folder;
+    test::LogCapture log;
+    Command(MainFrame::ID_OPEN_FOLDER);
+    ASSERT_EQ(m_launched.size(), 1u);
+    EXPECT_EQ(m_launched[0].first, DesktopLauncher::Target::Folder);
+    EXPECT_EQ(m_launched[0].second, folder);
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(MainFrameHelpTest, AFileManagerThatCannotStartIsReported)
+{
+    test::TempDir dir;
+    m_frame->DatabaseFolder = dir.Path();
+    m_launchWorks = false;
+    test::LogCapture log;
+    Command(MainFrame::ID_OPEN_FOLDER);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0],
+              "Failed to open the folder in the file manager:\n" + dir.Path() + "\n");
+}
+
+TEST_F(MainFrameHelpTest, AMissingFolderIsReported)
+{
+    test::TempDir dir;
+    m_frame->DatabaseFolder = dir.File("gone");
+    test::LogCapture log;
+    Command(MainFrame::ID_OPEN_FOLDER);
+    EXPECT_TRUE(m_launched.empty());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.Errors()[0].Contains(dir.File("gone")));
+}
+
+}  // namespace
