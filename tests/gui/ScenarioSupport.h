@@ -20,6 +20,8 @@
 #include <wx/testing.h>
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,15 +56,27 @@ private:
 
 // Registered for the whole scenario, behind the boxes each step expects: a
 // modal dialog that no step expected fails the test and is answered with
-// Cancel without being shown, so that it cannot block the run.
+// Cancel without being shown, so that it cannot block the run. Dialogs that
+// allow() accepts are shown for real (the user works in them); their titles
+// are kept in shown.
 class UnexpectedDialogGuard : public wxModalDialogHook {
 public:
-    UnexpectedDialogGuard() { Register(); }
+    explicit UnexpectedDialogGuard(std::function<bool(wxDialog*)> allow = {})
+        : m_allow(std::move(allow))
+    {
+        Register();
+    }
     ~UnexpectedDialogGuard() override { Unregister(); }
+
+    std::vector<wxString> shown;
 
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (m_allow && m_allow(dialog)) {
+            shown.push_back(dialog->GetTitle());
+            return wxID_NONE;
+        }
         wxString what = dialog->GetTitle();
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
             what = box->GetMessage();
@@ -70,6 +84,9 @@ protected:
         return wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
+
+private:
+    std::function<bool(wxDialog*)> m_allow;
 };
 
 // The user's answers to the file choosers, in order: each accepted with the

@@ -4,11 +4,13 @@
 // cursor, closing the window and starting again. Every box the user sees is
 // expected and answered; any other one fails the run. Every file written is
 // read back.
+#include "AboutDialog.h"
 #include "CommandTestSupport.h"
 #include "GuiAsker.h"
 #include "GuiTestSupport.h"
 #include "MainApp.h"
 #include "MainFrame.h"
+#include "OptionsDlg.h"
 #include "Platform.h"
 #include "ScenarioSupport.h"
 #include "TestHttpServer.h"
@@ -23,6 +25,10 @@
 #include <wx/dateevt.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/notebook.h>
+#include <wx/checkbox.h>
+#include <wx/button.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -63,6 +69,65 @@ std::set<std::string> UtcTimes(const WeatherList& list)
     for (const WeatherRecord& record : list.records)
         times.insert(record.utc_date_time);
     return times;
+}
+
+// The colour chooser of the view options, answering every question with green.
+class GreenPicker : public OptionsPickers {
+public:
+    GreenPicker() { m_previous = OptionsPickers::Set(this); }
+    ~GreenPicker() override { OptionsPickers::Set(m_previous); }
+    bool ChooseColour(wxWindow*, wxColour& colour) override
+    {
+        ++asked;
+        colour = wxColour(0, 160, 0);
+        return true;
+    }
+    bool ChooseFont(wxWindow*, wxFont&) override
+    {
+        ADD_FAILURE() << "no font is chosen in the scenario";
+        return false;
+    }
+    int asked = 0;
+
+private:
+    OptionsPickers* m_previous = nullptr;
+};
+
+// A real click in the middle of the window, through the X server.
+void ClickOn(wxWindow* window)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(wxPoint(window->GetClientSize().GetWidth() / 2,
+                                                 window->GetClientSize().GetHeight() / 2)));
+    test::PumpUntilIdle(200);
+    sim.MouseClick();
+    test::PumpUntilIdle(200);
+}
+
+// Pixels of exactly that colour inside the chart's plot.
+int CountColour(const wxImage& image, const WeatherPlot* chart, const wxColour& colour)
+{
+    int count = 0;
+    for (int py = chart->ViewTop + 1; py < chart->ViewBottom; ++py)
+        for (int px = chart->ViewLeft + 1; px < chart->ViewRight; ++px)
+            count += image.GetRed(px, py) == colour.Red() && image.GetGreen(px, py) == colour.Green() &&
+                     image.GetBlue(px, py) == colour.Blue();
+    return count;
+}
+
+// Rows of the plot drawn in that colour across nine tenths of its width or more.
+int GridRows(const wxImage& image, const WeatherPlot* chart, const wxColour& colour)
+{
+    int rows = 0;
+    const int width = chart->ViewRight - chart->ViewLeft - 1;
+    for (int py = chart->ViewTop + 1; py < chart->ViewBottom; ++py) {
+        int same = 0;
+        for (int px = chart->ViewLeft + 1; px < chart->ViewRight; ++px)
+            same += image.GetRed(px, py) == colour.Red() && image.GetGreen(px, py) == colour.Green() &&
+                    image.GetBlue(px, py) == colour.Blue();
+        rows += same * 10 >= width * 9;
+    }
+    return rows;
 }
 
 class Scenario : public testing::Test {
@@ -270,13 +335,20 @@ protected:
 
 TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
 {
-    scenario::UnexpectedDialogGuard guard;
+    // The splash at start and the view options are shown for real.
+    scenario::UnexpectedDialogGuard guard([](wxDialog* dialog) {
+        if (auto* about = dynamic_cast<AboutDialog*>(dialog))
+            return about->SplashMode;
+        return dynamic_cast<OptionsDlg*>(dialog) != nullptr;
+    });
     test::StderrCapture errors;
 
     // ---- Start-up: the main window, empty, the default database folder made.
     frame = StartProgram();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->GetTitle(), "Nimbrel");
+    ASSERT_EQ(guard.shown.size(), 1u) << "the splash before the main window";
+    EXPECT_EQ(guard.shown[0], "About Nimbrel...");
     EXPECT_TRUE(wxFileName::DirExists(DefaultDatabaseFolder()));
     if (frame->DatabaseFolder.empty())  // before the preferences are read at start
         frame->DatabaseFolder = Platform::AppDocumentsFolder();
@@ -476,13 +548,79 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     const wxString displayedName =
         "Nimbrel-94926-Canberra-Humidity_Relative+Temperature_Dewpoint-" + start + "-" + end;
     const wxString displayed = wxFileName(folder, displayedName, "csv").GetFullPath();
+    // ---- View > Preferences...: the grid switched on on the first page and
+    // series 1 drawn in green (the colour chooser answers), OK clicked.
+    EXPECT_EQ(GridRows(chart->Buffer->ConvertToImage(), chart, frame->View.Data1Colour), 0);
+    {
+        GreenPicker picker;
+        bool worked = false;
+        test::Repeater user([&] {
+            auto* dialog = dynamic_cast<OptionsDlg*>(test::OpenModalDialog());
+            if (!dialog || !dialog->IsShownOnScreen())
+                return false;
+            test::PumpUntilIdle(300);
+            dialog->Notebook->SetSelection(0);
+            test::PumpUntilIdle(300);
+            EXPECT_FALSE(dialog->GridBox->GetValue()) << "no grid by default";
+            ClickOn(dialog->GridBox);
+            EXPECT_TRUE(test::PumpUntil([&] { return dialog->GridBox->GetValue(); }, 2000))
+                << "the click did not reach the check box";
+            dialog->Notebook->SetSelection(1);
+            test::PumpUntilIdle(300);
+            ClickOn(dialog->ColourButtons[3]);
+            test::PumpUntil([&] { return picker.asked > 0; }, 2000);
+            ClickOn(dialog->OkButton);
+            worked = true;
+            return true;
+        });
+        ASSERT_TRUE(scenario::PickMenu(frame, wxID_PREFERENCES));
+        EXPECT_TRUE(worked);
+        EXPECT_EQ(picker.asked, 1);
+    }
+    test::PumpUntilIdle();
+    EXPECT_EQ(guard.shown.back(), "Nimbrel View Options");
+    EXPECT_TRUE(frame->View.ShowGrid);
+    EXPECT_EQ(frame->View.Data1Colour, wxColour(0, 160, 0));
+    ASSERT_TRUE(test::PumpUntil([&] { return chart->PlotReady; }));
+    // The grid: rows across the whole plot in series 1's colour.
+    EXPECT_GE(GridRows(chart->Buffer->ConvertToImage(), chart, wxColour(0, 160, 0)), 3)
+        << "the grid is drawn";
+    EXPECT_GT(CountColour(chart->Buffer->ConvertToImage(), chart, wxColour(0, 160, 0)), 200)
+        << "series 1 in its new colour";
+    EXPECT_TRUE(chart->CursorShown) << "the cursor stays through the redraw";
+
+    // ---- File > Save Image: the chart with the cursor drawn into it.
+    const wxString image = wxFileName(folder, displayedName, "png").GetFullPath();
+    chooser.Answer(image);
+    ASSERT_TRUE(scenario::PickMenu(frame, MainFrame::ID_SAVE_IMAGE));
+    test::PumpUntilIdle();
+    EXPECT_EQ(chooser.Requests().back().request.startFolder, folder);
+    EXPECT_EQ(chooser.Requests().back().request.fileName.BeforeFirst('.'), displayedName);
+    {
+        wxImage saved;
+        ASSERT_TRUE(saved.LoadFile(image, wxBITMAP_TYPE_PNG));
+        EXPECT_EQ(saved.GetSize(), chart->Buffer->GetSize());
+        EXPECT_GT(CountColour(saved, chart, wxColour(0, 160, 0)), 200) << "series 1";
+        int cursor = 0;
+        for (int py = chart->ViewTop + 1; py < chart->ViewBottom; ++py)
+            cursor += saved.GetRed(chart->CursorX, py) == 255 &&
+                      saved.GetGreen(chart->CursorX, py) == 0 && saved.GetBlue(chart->CursorX, py) == 0;
+        EXPECT_GT(cursor, (chart->ViewBottom - chart->ViewTop) / 2) << "the cursor's line";
+        // The screen's chart no longer holds the copy of the cursor.
+        const wxImage screen = chart->Buffer->ConvertToImage();
+        int left = 0;
+        for (int py = chart->ViewTop + 1; py < chart->ViewBottom; ++py)
+            left += screen.GetRed(chart->CursorX, py) == 255 &&
+                    screen.GetGreen(chart->CursorX, py) == 0 && screen.GetBlue(chart->CursorX, py) == 0;
+        EXPECT_LT(left, 5);
+    }
+
     chooser.Answer(displayed);
     ASSERT_TRUE(scenario::PickMenu(frame, MainFrame::ID_SAVE_DATA));
     test::PumpUntilIdle();
     ASSERT_EQ(chooser.Requests().back().kind, "save");
     EXPECT_EQ(chooser.Requests().back().request.startFolder, folder);
-    EXPECT_EQ(chooser.Requests().back().request.fileName.BeforeLast('.') + ".",
-              (displayedName + ".").BeforeLast('.') + ".");
+    EXPECT_EQ(chooser.Requests().back().request.fileName.BeforeFirst('.'), displayedName);
     EXPECT_TRUE(StatusField(0).StartsWith("Data Saved to: ")) << StatusField(0);
     CheckDisplayedData(displayed, displayedName, parameterCells, "2024-01-31 17:00:00,67,17.1");
 
@@ -514,6 +652,7 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     // file of a save.
     std::set<wxString> afterExports = afterImport;
     afterExports.insert(wxFileName(displayed).GetFullName());
+    afterExports.insert(wxFileName(image).GetFullName());
     for (const auto& [extension, path] : exported)
         afterExports.insert(wxFileName(path).GetFullName());
     EXPECT_EQ(scenario::FolderFiles(folder), afterExports);
@@ -524,7 +663,8 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     for (const std::string& line :
          {std::string("LAST_X=") + std::to_string(largerSize.GetWidth()),
           std::string("LAST_Y=") + std::to_string(largerSize.GetHeight()), std::string("MAX=0"),
-          std::string("Parameter1=5"), std::string("Parameter2=3")})
+          std::string("Parameter1=5"), std::string("Parameter2=3"), std::string("ShowGrid=1"),
+          std::string("DATA1=") + std::to_string(0 + 160 * 256)})
         EXPECT_NE(prefs.find(line), std::string::npos) << line << " in\n" << prefs;
 
     // ---- The program log: start and end lines, the commands, no error.
@@ -544,6 +684,8 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     EXPECT_TRUE(logged("Download and Import URL List"));
     EXPECT_TRUE(logged("Processing..."));
     EXPECT_TRUE(logged("Saved Data: " + displayed.utf8_string()));
+    EXPECT_TRUE(logged("Saved Image: " + image.utf8_string()));
+    EXPECT_TRUE(logged("Changed Options."));
     for (const auto& [extension, path] : exported)
         EXPECT_TRUE(logged("Exported to: " + path.utf8_string())) << path.utf8_string();
 
@@ -558,6 +700,8 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     EXPECT_EQ(frame->State.Parameter2, 3);
     EXPECT_EQ(frame->Parameter1Choice->GetStringSelection(), "Humidity, Relative");
     EXPECT_EQ(frame->Parameter2Choice->GetStringSelection(), "Temperature, Dewpoint");
+    EXPECT_TRUE(frame->View.ShowGrid);
+    EXPECT_EQ(frame->View.Data1Colour, wxColour(0, 160, 0));
     EXPECT_FALSE(frame->State.DatabaseOpen) << "no station is opened at start";
     ExpectDatabaseCommandsEnabled(false);
     ASSERT_EQ(frame->RecentFiles->GetCount(), 2u);
