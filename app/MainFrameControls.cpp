@@ -62,8 +62,12 @@ void MainFrame::CreateControls()
     const int fileWidth =
         std::max(GetTextExtent("Nimbrel-94786-Port_Macquarie_Airport.zipXX").GetWidth(), 200);
 
+    // 80 pixels hold the chart size in a Windows status bar; GTK's larger
+    // status font needs the width of the text itself.
+    const int sizeWidth = std::max(GetTextExtent("(8888,8888)XX").GetWidth(), 80);
+
     StatusBar = new wxStatusBar(this, ID_STATUSBAR, wxSTB_DEFAULT_STYLE, "statusBar");
-    const int widths[4] = {-1, nameWidth, fileWidth, 80};
+    const int widths[4] = {-1, nameWidth, fileWidth, sizeWidth};
     const int styles[4] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
     StatusBar->SetFieldsCount(4, widths);
     StatusBar->SetStatusStyles(4, styles);

@@ -196,10 +196,8 @@ void MainFrame::OnWorkerEvent(wxThreadEvent& event)
         const long seconds = (wxDateTime::Now() - WorkerStart).GetSeconds().ToLong();
         ComLog().LogMessage(
             wxString::Format("Import complete = %s seconds", wxString::Format("%ld", seconds)));
-        if (seconds > 5) {
-            // DoNotify("Import complete.", wxICON_INFORMATION): the desktop
-            // notification, wired when the notification code is merged.
-        }
+        if (seconds > 5)
+            DoNotify("Import complete.", wxICON_INFORMATION);
     }
     StatusText(this, wxEmptyString);
     EndBusyCursor();

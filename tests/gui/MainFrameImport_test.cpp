@@ -17,6 +17,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/notifmsg.h>
 #include <wx/progdlg.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
@@ -186,7 +187,12 @@ TEST_F(ImportTest, PickedFilesAreImportedOnTheWorkerAndTheSummaryIsShown)
     const std::string programLog = ProgramLog();
     EXPECT_NE(programLog.find("\"Importing Files...\""), std::string::npos);
     EXPECT_NE(programLog.find("\"Processing...\""), std::string::npos);
-    EXPECT_NE(programLog.find("\"Import complete = 0 seconds\""), std::string::npos) << programLog;
+    // Whole seconds between two clock readings of whole seconds: a short run
+    // gives 0, or 1 when it crosses a second.
+    const size_t complete = programLog.find("\"Import complete = ");
+    ASSERT_NE(complete, std::string::npos) << programLog;
+    const std::string seconds = programLog.substr(complete + 19, programLog.find(' ', complete + 19) - complete - 19);
+    EXPECT_TRUE(seconds == "0" || seconds == "1" || seconds == "2") << seconds;
     EXPECT_NE(programLog.find("\"Imported 2 of 2 files."), std::string::npos);
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
@@ -585,17 +591,49 @@ TEST_F(StalledRunTest, DialogIsNeverUpdatedToItsMaximum)
     ASSERT_TRUE(WaitForReport(10000));
 }
 
-TEST_F(StalledRunTest, EndOfRunLogsTheWholeSecondsSinceItsStart)
+// The run's length in whole seconds goes to the program log; a run of more
+// than 5 seconds ends with the desktop notification "Import complete.".
+TEST_F(StalledRunTest, EndOfRunLogsTheWholeSecondsAndLongRunsNotify)
 {
-    test::LogCapture log;
-    StartStalledRun();
-    frame->WorkerStart = wxDateTime::Now() - wxTimeSpan::Seconds(6);
-    frame->Worker.RequestCancel();
-    ASSERT_TRUE(WaitForReport(10000));
-    const std::string programLog = ProgramLog();
-    EXPECT_TRUE(programLog.find("\"Import complete = 6 seconds\"") != std::string::npos ||
-                programLog.find("\"Import complete = 7 seconds\"") != std::string::npos)
-        << programLog;
+    bool service = false;
+    {
+        wxNotificationMessage probe("probe", "probe", frame);
+        wxLogNull quiet;
+        service = probe.Show(1);
+        if (service)
+            probe.Close();
+    }
+    struct Case {
+        int secondsAgo;
+        int most;  // the cancelled run's own time is added: at most this
+        bool notified;
+    };
+    const Case cases[] = {
+        {3, 5, false},
+        {6, 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondsAgo);
+        frame->NotifierShown = false;
+        wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+        test::LogCapture log;
+        wxTestingModalHook noBox(__FILE__, __LINE__, "no box");
+        StartStalledRun();
+        frame->WorkerStart = wxDateTime::Now() - wxTimeSpan::Seconds(c.secondsAgo);
+        frame->Worker.RequestCancel();
+        ASSERT_TRUE(WaitForReport(10000));
+        noBox.CheckUnmetExpectations();
+        const std::string programLog = ProgramLog();
+        bool logged = false;
+        for (int n = c.secondsAgo; n <= c.most; ++n)
+            if (programLog.find(wxString::Format("\"Import complete = %d seconds\"", n).ToStdString()) !=
+                std::string::npos)
+                logged = true;
+        EXPECT_TRUE(logged) << programLog;
+        // Without a notification service nothing shows: it is no warning.
+        EXPECT_EQ(frame->NotifierShown, c.notified && service);
+        EXPECT_TRUE(log.Errors().empty());
+    }
 }
 
 // Closing the window during a run cancels it and waits for the worker: when

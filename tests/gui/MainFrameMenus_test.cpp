@@ -1,10 +1,12 @@
 // The main window's menu bar, identifiers, accelerators and the commands of
 // its event table, in a real window.
+#include "AboutDialog.h"
 #include "CommandTestSupport.h"
 #include "GuiTestSupport.h"
 #include "MainApp.h"
 #include "MainFrame.h"
 #include "ModDelSelectDlg.h"
+#include "OptionsDlg.h"
 #include "Platform.h"
 #include "SingleEntryDialog.h"
 #include "TestSupport.h"
@@ -484,6 +486,44 @@ const Command Commands[] = {
          EXPECT_NE(t.Frame()->State.Min1, 12345);
          EXPECT_FALSE(t.Frame()->State.ScaleEdited);
      }},
+    {MainFrame::ID_SAVE_IMAGE, "Save Image", OpenDatabase, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.chooser.Requests().size(), 1u);
+         EXPECT_EQ(t.chooser.Requests()[0].kind, "save");
+     }},
+    {wxID_ZOOM_FIT, "Show All Dates",
+     [](CommandTableTest& t) {
+         t.Open();
+         t.Frame()->State.StartDate = t.Frame()->State.Database.last_local.GetDateOnly();
+     },
+     true, nullptr,
+     [](CommandTableTest& t) {
+         EXPECT_EQ(t.Frame()->State.StartDate, t.Frame()->State.Database.first_local.GetDateOnly());
+     }},
+    {MainFrame::ID_FOLDER, "Change Database Storage Folder", nullptr, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.chooser.Requests().size(), 1u);
+         EXPECT_EQ(t.chooser.Requests()[0].kind, "folder");
+         EXPECT_EQ(t.Frame()->DatabaseFolder, t.Folder());
+     }},
+    {MainFrame::ID_OPEN_FOLDER, "Open Database Storage Folder", nullptr, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.launcher.calls.size(), 1u);
+         EXPECT_EQ(t.launcher.calls[0].target, DesktopLauncher::Target::Folder);
+         EXPECT_EQ(t.launcher.calls[0].what, t.Folder());
+     }},
+    {wxID_PREFERENCES, "Preferences", nullptr, true,
+     [](CommandTableTest& t) {
+         return Expectations{std::make_shared<ExpectDialog<OptionsDlg>>(wxID_CANCEL, nullptr)};
+     },
+     NothingHappens},
+    {wxID_ABOUT, "About", nullptr, true,
+     [](CommandTableTest& t) {
+         return Expectations{std::make_shared<ExpectDialog<AboutDialog>>(wxID_OK, nullptr)};
+     },
+     NothingHappens},
+    // (Help, Licence and context help need the help book, Check for Updates
+    // the maker's server: their own tests cover them.)
     {MainFrame::ID_IMPORT, "Import File", nullptr, true, nullptr,
      [](CommandTableTest& t) {
          // Cancelled file dialog: nothing starts.
@@ -535,6 +575,17 @@ const Command Commands[] = {
          EXPECT_TRUE(test::PumpUntil([&] { return t.Frame() == nullptr; }, 3000));
      }},
 };
+
+// The system menu's About command (no item of the menu bar sends it).
+TEST_F(CommandTableTest, SystemMenuAboutOpensTheAboutBox)
+{
+    Make();
+    wxTestingModalHook hook(__FILE__, __LINE__, "about");
+    ExpectDialog<AboutDialog> about(wxID_OK, nullptr);
+    hook.AddExpectation(about);
+    Send(MainFrame::ID_SYSMENU_ABOUT);
+    hook.CheckUnmetExpectations();
+}
 
 TEST_F(CommandTableTest, EachCommandReachesItsHandler)
 {

@@ -433,6 +433,48 @@ TEST_F(UrlListTest, WithoutAListModifyAndImportReportIt)
     EXPECT_FALSE(wxFileExists(ListPath()));
 }
 
+// F1 pressed in the URL dialogs (real keys, real modal dialogs) asks the main
+// window for help while its help section is the dialog's: 7 for the address
+// entry, 8 for the list.
+TEST_F(UrlListTest, F1InTheUrlDialogsAsksForTheirHelpSections)
+{
+    std::vector<int> topics;
+    // The request is recorded with the section it would open; the help book
+    // itself is not opened here.
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { topics.push_back(frame->HelpTopic); },
+                wxID_HELP_CONTEXT);
+    WriteList("https://a.example/fwo/1.axf\r\n");
+    test::StderrCapture errors;
+    for (int id : {MainFrame::ID_ADD_URL, MainFrame::ID_MODIFY_URL}) {
+        SCOPED_TRACE(id);
+        topics.clear();
+        bool pressed = false;
+        test::Repeater presser([&] {
+            wxDialog* dialog = test::OpenModalDialog();
+            if (!dialog || !dialog->IsShownOnScreen())
+                return false;
+            wxWindow* target = dialog->FindWindow("text");
+            if (!target)
+                target = dialog->FindWindow(ModDelSelectDlg::ID_LIST);
+            if (!target || !test::FocusForKeys(target))
+                return false;
+            wxUIActionSimulator sim;
+            sim.Char(WXK_F1);
+            test::PumpUntil([&] { return !topics.empty(); }, 3000);
+            pressed = true;
+            dialog->EndModal(wxID_CANCEL);
+            return true;
+        });
+        Send(id);
+        EXPECT_TRUE(pressed);
+        ASSERT_EQ(topics.size(), 1u);
+        EXPECT_EQ(topics[0], id == MainFrame::ID_ADD_URL ? 7 : 8);
+        EXPECT_EQ(frame->HelpTopic, 0);
+    }
+    const std::string err = errors.Text();
+    EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+}
+
 TEST_F(UrlListTest, BureauPagesOpenInTheBrowser)
 {
     struct Case {
