@@ -350,8 +350,7 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     ASSERT_EQ(guard.shown.size(), 1u) << "the splash before the main window";
     EXPECT_EQ(guard.shown[0], "About Nimbrel...");
     EXPECT_TRUE(wxFileName::DirExists(DefaultDatabaseFolder()));
-    if (frame->DatabaseFolder.empty())  // before the preferences are read at start
-        frame->DatabaseFolder = Platform::AppDocumentsFolder();
+    // Without preferences the database folder is the one start-up made.
     ASSERT_EQ(frame->DatabaseFolder, DefaultDatabaseFolder());
     const wxString folder = frame->DatabaseFolder;
     ExpectDatabaseCommandsEnabled(false);
