@@ -33,6 +33,8 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     Notifier = new wxNotificationMessage(wxGetApp().AppName, "message", this, wxICON_INFORMATION);
 
     // --- construction: default fonts and colours
+    DefaultFonts();
+    DefaultColours();
 
     RestoreWindowSize();
 

@@ -103,6 +103,8 @@ public:
     // Copies every bound control into its member; a control that holds no
     // valid value keeps its member as it was, the others still transfer.
     void TransferControlsToMembers();
+    // Enables the database commands of the menus as the open database allows.
+    void UpdateDatabaseCommands();
 
     // ===== chart drawing and chart controls (MainFrameChart*.cpp,
     // ===== MainFrameDefaults.cpp)

@@ -76,8 +76,10 @@ void MainFrame::DrawData()
         State.Times.Build(State.Database);
 
     chart->SetFont(View.WeatherFont);
-    // Words are vertical: one word takes about a line height across.
-    const int wordGap = std::max(1, int(chart->BufferDC->GetCharHeight()));
+    // Words are vertical: one word takes a line height across; half a line
+    // more keeps neighbours apart.
+    const int lineHeight = std::max(1, int(chart->BufferDC->GetCharHeight()));
+    const int wordGap = lineHeight + lineHeight / 2;
     int64_t firstDay = start;
     if (State.Database.first_local.IsValid())
         MidnightSeconds(State.Database.first_local, firstDay);

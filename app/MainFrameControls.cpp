@@ -24,8 +24,23 @@ namespace {
 // A label of the controls; no wrapping.
 wxStaticText* Label(wxWindow* parent, const wxString& text)
 {
-    return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
-                            wxST_NO_AUTORESIZE, "staticText");
+    return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0,
+                            "staticText");
+}
+
+// A group box whose caption is in bold. The caption is a label window of its
+// own: a box's font would reach every control inside it.
+wxStaticBox* GroupBox(wxWindow* parent, const wxString& caption)
+{
+    wxStaticText* label = new wxStaticText(parent, wxID_ANY, caption, wxDefaultPosition,
+                                           wxDefaultSize, 0, "groupCaption");
+    wxFont bold = label->GetFont();
+    bold.MakeBold();
+    label->SetFont(bold);
+    wxStaticBox* box = new wxStaticBox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
+                                       0, "groupBox");
+    box->SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
+    return box;
 }
 
 // A read-only station detail field bound to a text member; its text can be
@@ -47,8 +62,12 @@ void MainFrame::CreateControls()
     const int fileWidth =
         std::max(GetTextExtent("Nimbrel-94786-Port_Macquarie_Airport.zipXX").GetWidth(), 200);
 
+    // 80 pixels hold the chart size in a Windows status bar; GTK's larger
+    // status font needs the width of the text itself.
+    const int sizeWidth = std::max(GetTextExtent("(8888,8888)XX").GetWidth(), 80);
+
     StatusBar = new wxStatusBar(this, ID_STATUSBAR, wxSTB_DEFAULT_STYLE, "statusBar");
-    const int widths[4] = {-1, nameWidth, fileWidth, 80};
+    const int widths[4] = {-1, nameWidth, fileWidth, sizeWidth};
     const int styles[4] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
     StatusBar->SetFieldsCount(4, widths);
     StatusBar->SetStatusStyles(4, styles);
@@ -69,9 +88,7 @@ void MainFrame::CreateControls()
                                "panel");
     DetailsPanel->SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
     wxBoxSizer* detailsSizer = new wxBoxSizer(wxVERTICAL);
-    wxStaticBox* detailsBox = new wxStaticBox(DetailsPanel, wxID_ANY, _("Database Details:"),
-                                              wxDefaultPosition, wxDefaultSize, 0, "groupBox");
-    detailsBox->SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
+    wxStaticBox* detailsBox = GroupBox(DetailsPanel, _("Database Details:"));
     wxStaticBoxSizer* detailsBoxSizer = new wxStaticBoxSizer(detailsBox, wxHORIZONTAL);
     wxGridBagSizer* grid = new wxGridBagSizer(0, 0);
     detailsBoxSizer->Add(grid, 1, wxEXPAND);
@@ -132,9 +149,7 @@ void MainFrame::CreateControls()
     wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
     controlsSizer->Add(column, 0, wxALL, 5);
     const auto group = [&](const wxString& caption) {
-        wxStaticBox* box = new wxStaticBox(ControlsPanel, wxID_ANY, caption, wxDefaultPosition,
-                                           wxDefaultSize, 0, "groupBox");
-        box->SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
+        wxStaticBox* box = GroupBox(ControlsPanel, caption);
         wxStaticBoxSizer* sizer = new wxStaticBoxSizer(box, wxVERTICAL);
         column->Add(sizer, 0, wxEXPAND | wxBOTTOM | wxLEFT | wxRIGHT, 10);
         return sizer;
@@ -190,10 +205,10 @@ void MainFrame::CreateControls()
         sizer->Add(scales, 0, wxALIGN_CENTER_HORIZONTAL, 0);
         return box;
     };
-    wxStaticBox* parameter1Box = parameterGroup(
+    parameterGroup(
         _("Parameter 1:"), ID_PARAMETER1, &State.Parameter1, ID_MIN1, &State.Min1, ID_MAX1,
         &State.Max1, Parameter1Choice, Min1Label, Min1Field, Max1Label, Max1Field);
-    wxStaticBox* parameter2Box = parameterGroup(
+    parameterGroup(
         _("Parameter 2:"), ID_PARAMETER2, &State.Parameter2, ID_MIN2, &State.Min2, ID_MAX2,
         &State.Max2, Parameter2Choice, Min2Label, Min2Field, Max2Label, Max2Field);
 
@@ -209,11 +224,9 @@ void MainFrame::CreateControls()
     middleSizer->Add(State.Chart, 1, wxEXPAND | wxALL, 0);
     topSizer->Add(middleSizer, 1, wxEXPAND, 0);
 
-    // Group captions in bold.
-    wxFont captionFont = detailsBox->GetFont();
-    captionFont.MakeBold();
-    for (wxStaticBox* box : {detailsBox, datesBox, parameter1Box, parameter2Box})
-        box->SetFont(captionFont);
+    // The pickers show a whole date with their drop-down button.
+    for (wxDatePickerCtrl* p : {StartDatePicker, EndDatePicker})
+        p->SetMinSize(wxSize(std::max(wd, p->GetBestSize().x), -1));
 
     SetSizer(topSizer);
     Layout();

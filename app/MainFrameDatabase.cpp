@@ -97,6 +97,7 @@ void MainFrame::OnFileOpen(wxCommandEvent& event)
                                    InputFileTitle, wxEmptyString) == wxID_OK)
         FileOpen(path);
     State.DatabaseOpen = !State.Database.records.empty();
+    UpdateDatabaseCommands();
 }
 
 void MainFrame::FileOpen(const wxString& path)
@@ -154,7 +155,17 @@ void MainFrame::FileOpen(const wxString& path)
     DefaultScale();
     State.DatabaseOpen = !State.Database.records.empty();
     TransferDataToWindow();
+    UpdateDatabaseCommands();
     Redraw();
+}
+
+void MainFrame::UpdateDatabaseCommands()
+{
+    // The toolkit updates menu items only when a menu opens; their keys work
+    // only while the items are enabled, so the items follow the open
+    // database at once.
+    if (GetMenuBar())
+        DoMenuUpdates();
 }
 
 void MainFrame::OnFileClose(wxCommandEvent& event)
@@ -184,6 +195,7 @@ void MainFrame::CloseDatabase()
         EndDatePicker->SetValue(State.EndDate);
     }
     TransferDataToWindow();
+    UpdateDatabaseCommands();
     Redraw();
 }
 

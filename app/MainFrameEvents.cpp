@@ -4,6 +4,7 @@
 #include "WeatherPlot.h"
 #include "kywxFileCommon.h"
 
+#include <wx/dateevt.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 
@@ -24,6 +25,12 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_UPDATE_UI_RANGE(MainFrame::ID_START_DATE, MainFrame::ID_MAX2, MainFrame::OnUpdateControls)
 
     // --- chart controls
+    EVT_MENU(wxID_ZOOM_FIT, MainFrame::OnShowAllDates)
+    EVT_CHOICE(MainFrame::ID_PARAMETER1, MainFrame::OnChoice)
+    EVT_CHOICE(MainFrame::ID_PARAMETER2, MainFrame::OnChoice)
+    EVT_DATE_CHANGED(MainFrame::ID_START_DATE, MainFrame::OnDateChanged)
+    EVT_DATE_CHANGED(MainFrame::ID_END_DATE, MainFrame::OnDateChanged)
+    EVT_CHILD_FOCUS(MainFrame::OnChildFocus)
 
     // --- menus, import runs, URL list
     EVT_MENU(MainFrame::ID_IMPORT, MainFrame::OnImport)

@@ -56,9 +56,9 @@ void EndBusyCursor()
 void MainFrame::OnImport(wxCommandEvent& event)
 {
     StatusText(this, wxEmptyString);
-    // CloseDatabase(): the open station database and the display are closed
-    // here, before the file dialog, and stay closed when it is cancelled.
-    // (Wired when the database-closing code is merged.)
+    // The open station database and the display are closed before the file
+    // dialog, and stay closed when it is cancelled.
+    CloseDatabase();
 
     wxArrayString paths;
     if (kyFileCommon::ChooseMultipleInFiles(this, ImportFileFilter, View.LastPath, paths,
@@ -196,10 +196,8 @@ void MainFrame::OnWorkerEvent(wxThreadEvent& event)
         const long seconds = (wxDateTime::Now() - WorkerStart).GetSeconds().ToLong();
         ComLog().LogMessage(
             wxString::Format("Import complete = %s seconds", wxString::Format("%ld", seconds)));
-        if (seconds > 5) {
-            // DoNotify("Import complete.", wxICON_INFORMATION): the desktop
-            // notification, wired when the notification code is merged.
-        }
+        if (seconds > 5)
+            DoNotify("Import complete.", wxICON_INFORMATION);
     }
     StatusText(this, wxEmptyString);
     EndBusyCursor();
@@ -268,6 +266,8 @@ void MainFrame::EndRunForClose()
             // delete itself) while RunMutex is held here.
             RunningWorker->Delete();
             RunEnded.wait(lock, [this] { return RunningWorker == nullptr; });
+            // The window is going: the cancelled run's result is not reported.
+            Worker.WorkerMessage.clear();
         }
     }
     Timer.Stop();

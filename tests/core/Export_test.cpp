@@ -534,8 +534,6 @@ TEST(ExportFailures, TargetThatIsAFolderStaysAFolder)
 
 TEST(ExportFailures, ReadOnlyFolderKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     WeatherList list;
     SmallStation(list);
     test::TempDir dir;
@@ -545,11 +543,23 @@ TEST(ExportFailures, ReadOnlyFolderKeepsTheOldFile)
         SCOPED_TRACE(FormName(form));
         const wxString path = folder + "/out." + FormName(form);
         ASSERT_TRUE(test::WriteBytes(path, "old"));
+        chmod(path.fn_str(), 0644);
         chmod(folder.fn_str(), 0555);
-        test::LogCapture log;
-        EXPECT_FALSE(Write(list, form, path));
+        // As an ordinary user even when the suite runs as root: root writes
+        // into read-only folders.
+        const std::string failures = test::RunInChild(
+            [&]() -> std::string {
+                test::LogCapture log;
+                std::string out;
+                if (Write(list, form, path))
+                    out += "the export succeeded\n";
+                if (log.Errors().empty())
+                    out += "no message\n";
+                return out;
+            },
+            true, dir.Path());
         chmod(folder.fn_str(), 0755);
-        EXPECT_FALSE(log.Errors().empty());
+        EXPECT_EQ(failures, "");
         EXPECT_EQ(test::ReadBytes(path), "old");
     }
 }

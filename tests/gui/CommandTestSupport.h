@@ -157,6 +157,11 @@ public:
 
     void Add(const Answer& answer) { m_answers.push_back(answer); }
     const std::vector<Request>& Requests() const { return m_requests; }
+    void Clear()
+    {
+        m_answers.clear();
+        m_requests.clear();
+    }
 
     int OpenOne(const FileChooserRequest& request, FileChooserResult& result) override
     {

@@ -387,10 +387,9 @@ TEST_F(FileDialogs, OutFileUnwritableChoiceIsCancelled)
     EXPECT_TRUE(log.Contains("Error - folder does not exist:\n" + dir.File("missing/x.csv")));
 }
 
+// A file that nobody may write is refused by the write check, root included.
 TEST_F(FileDialogs, OutFileReadOnlyDontSaveWarnsAndAsksAgain)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root passes every permission check";
     const wxString locked = dir.File("locked.csv");
     ASSERT_TRUE(test::WriteBytes(locked, "old"));
     chmod(locked.fn_str(), 0444);

@@ -2,12 +2,14 @@
 // the program's own import of the Bureau fixtures, and small hand-made ones.
 #pragma once
 
+#include "DateHelpers.h"
 #include "TestSupport.h"
 #include "WeatherList.h"
 #include "WorkerStatus.h"
 #include "WorkerThread.h"
 
 #include <gtest/gtest.h>
+#include <wx/event.h>
 #include <wx/filename.h>
 
 #include <functional>
@@ -70,6 +72,84 @@ inline bool WriteStation(const wxString& path, const std::vector<HandRecord>& re
         list.AddRecord(r);
     }
     return list.SaveToZip(path);
+}
+
+}  // namespace test
+
+#include "GuiTestSupport.h"
+#include "MainFrame.h"
+#include "WeatherPlot.h"
+
+#include <wx/filehistory.h>
+#include <wx/weakref.h>
+
+namespace test {
+
+// A shown main window with the default chart look, exact pixels (no
+// anti-aliasing) and distinct series colours; destroyed with the object.
+class ChartWindow {
+public:
+    explicit ChartWindow(const wxSize& size = wxSize(1200, 900))
+    {
+        frame = new MainFrame(nullptr, wxID_ANY);
+        if (!frame->RecentFiles)
+            frame->RecentFiles = new wxFileHistory(9, wxID_FILE1);
+        frame->DefaultFonts();
+        frame->DefaultColours();
+        frame->View.Data1Colour = wxColour(0, 160, 0);
+        frame->View.Data2Colour = wxColour(0, 0, 255);
+        frame->View.ShowMaxMin = false;
+        frame->State.Chart->SetAntialias(false);
+        frame->SetSize(size);
+        frame->Centre();
+        frame->Show();
+        PumpUntil([&] { return frame->IsShownOnScreen(); });
+        PumpUntilIdle();
+    }
+    ~ChartWindow()
+    {
+        if (frame) {
+            frame->Destroy();
+            PumpUntilIdle();
+        }
+    }
+    ChartWindow(const ChartWindow&) = delete;
+    ChartWindow& operator=(const ChartWindow&) = delete;
+
+    WeatherPlot* Chart() const { return frame->State.Chart; }
+    wxImage Image() const { return frame->State.Chart->GetImage(); }
+
+    // Pixel column of a time (days after the start) and pixel row of a value
+    // on a scale, in the plot of the last drawing.
+    int Column(double days) const
+    {
+        const WeatherPlot* c = Chart();
+        return RoundToInt(days * (c->ViewRight - c->ViewLeft) / frame->State.DayCount + c->ViewLeft);
+    }
+    int Row(double value, double min, double max) const
+    {
+        const WeatherPlot* c = Chart();
+        const double h = c->ViewBottom - c->ViewTop;
+        return RoundToInt(h - (value - min) * h / (max - min) + c->ViewTop);
+    }
+
+    wxWeakRef<MainFrame> frame;
+};
+
+inline wxColour PixelAt(const wxImage& image, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return wxColour();
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+// Whether any pixel of the column x between rows y0 and y1 has the colour.
+inline bool ColumnHas(const wxImage& image, int x, int y0, int y1, const wxColour& colour)
+{
+    for (int y = y0; y <= y1; ++y)
+        if (PixelAt(image, x, y) == colour)
+            return true;
+    return false;
 }
 
 }  // namespace test

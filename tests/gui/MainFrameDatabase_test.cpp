@@ -1,6 +1,7 @@
 // The main window opens and closes station databases made by the program's
 // own import of real Bureau files: station details, date pickers with their
 // ranges, recent files, enabling, and the failure paths.
+#include "CommandTestSupport.h"
 #include "GuiTestSupport.h"
 #include "MainFrame.h"
 #include "MainFrameChartStations.h"
@@ -14,7 +15,11 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/datectrl.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
 #include <wx/filehistory.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -370,4 +375,76 @@ TEST_F(MainFrameDatabaseTest, ABadTimeIsReportedOnceAtLoadAndNotOnRedraw)
     for (int i = 0; i < 3; ++i)
         frame->Redraw();
     EXPECT_TRUE(capture.Errors().empty());
+}
+
+// As the user does it: Ctrl+O opens the chosen station, Ctrl+N closes it,
+// and the close command is greyed before and after.
+TEST_F(MainFrameDatabaseTest, ControlOOpensAndControlNClosesThroughTheKeyboard)
+{
+    ScriptedChooser chooser;
+    FileChooser::Set(&chooser);
+    chooser.answer = *canberra;
+    wxMenuItem* close = frame->GetMenuBar()->FindItem(wxID_CLEAR);
+    ASSERT_NE(close, nullptr);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(close->IsEnabled());
+
+    ASSERT_TRUE(test::FocusForKeys(frame->Min1Field));
+    test::StderrCapture errors;
+    wxUIActionSimulator sim;
+    sim.Char('O', wxMOD_CONTROL);
+    ASSERT_TRUE(test::PumpUntil([&] { return frame->State.DatabaseOpen; }));
+    EXPECT_EQ(frame->SiteNameField->GetValue(), "Canberra");
+    test::PumpUntilIdle();
+    EXPECT_TRUE(close->IsEnabled());
+    EXPECT_TRUE(frame->Min1Field->IsEnabled());
+
+    ASSERT_TRUE(test::FocusForKeys(frame->Min1Field));
+    sim.Char('N', wxMOD_CONTROL);
+    ASSERT_TRUE(test::PumpUntil([&] { return !frame->State.DatabaseOpen; }));
+    test::PumpUntilIdle();
+    EXPECT_FALSE(close->IsEnabled());
+    EXPECT_EQ(frame->SiteNameField->GetValue(), "");
+    const std::string err = errors.Text();
+    EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+}
+
+// A station that takes a while to load: the busy cursor shows and windows
+// still repaint meanwhile.
+TEST_F(MainFrameDatabaseTest, ALongOpenShowsTheBusyCursorAndWindowsStillRepaint)
+{
+    test::TempDir dir;
+    const wxString path = dir.File("two-years.zip");
+    std::vector<test::HandRecord> records;
+    wxDateTime t(1, wxDateTime::Jan, 2022, 0, 0, 0);
+    for (int i = 0; i < 2 * 365 * 48; ++i, t += wxTimeSpan::Minutes(30))
+        records.push_back({t.Format("%Y-%m-%d %H:%M:%S").utf8_string(),
+                           [i](WeatherRecord& r) { r.air_temp = int16_t(i % 400); }});
+    ASSERT_TRUE(test::WriteStation(path, records));
+
+    wxFrame* other = new wxFrame(nullptr, wxID_ANY, "another window", wxPoint(0, 0), wxSize(200, 100));
+    other->Show();
+    test::PumpUntilIdle();
+    int paints = 0;
+    bool busy = true;
+    other->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxPaintDC dc(other);
+        ++paints;
+        busy = busy && wxIsBusy();
+    });
+    // Opened from the event loop, as a command is.
+    int paintsDuringOpen = -1;
+    frame->CallAfter([&] {
+        other->Refresh();
+        paints = 0;
+        frame->FileOpen(path);
+        paintsDuringOpen = paints;
+    });
+    ASSERT_TRUE(test::PumpUntil([&] { return paintsDuringOpen >= 0; }, 20000));
+    EXPECT_TRUE(frame->State.DatabaseOpen);
+    EXPECT_GE(paintsDuringOpen, 1) << "the other window repainted while the station loaded";
+    EXPECT_TRUE(busy) << "under the busy cursor";
+    EXPECT_FALSE(wxIsBusy()) << "the busy cursor ends with the open";
+    other->Destroy();
+    test::PumpUntilIdle();
 }

@@ -17,11 +17,15 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/notifmsg.h>
 #include <wx/progdlg.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
+
+#include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <set>
 #include <string>
@@ -183,7 +187,12 @@ TEST_F(ImportTest, PickedFilesAreImportedOnTheWorkerAndTheSummaryIsShown)
     const std::string programLog = ProgramLog();
     EXPECT_NE(programLog.find("\"Importing Files...\""), std::string::npos);
     EXPECT_NE(programLog.find("\"Processing...\""), std::string::npos);
-    EXPECT_NE(programLog.find("\"Import complete = 0 seconds\""), std::string::npos) << programLog;
+    // Whole seconds between two clock readings of whole seconds: a short run
+    // gives 0, or 1 when it crosses a second.
+    const size_t complete = programLog.find("\"Import complete = ");
+    ASSERT_NE(complete, std::string::npos) << programLog;
+    const std::string seconds = programLog.substr(complete + 19, programLog.find(' ', complete + 19) - complete - 19);
+    EXPECT_TRUE(seconds == "0" || seconds == "1" || seconds == "2") << seconds;
     EXPECT_NE(programLog.find("\"Imported 2 of 2 files."), std::string::npos);
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
@@ -322,6 +331,99 @@ TEST_F(ImportTest, MergeQuestionIsAskedOverTheProgressDialog)
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
 
+// GTK, reached at run time (the tests get no GTK headers): enough to find the
+// open message box, read its transient parent and press one of its buttons.
+struct Gtk {
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    template <class F>
+    static F Get(const char* name)
+    {
+        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+    List* (*listToplevels)() = Get<List* (*)()>("gtk_window_list_toplevels");
+    void (*listFree)(List*) = Get<void (*)(List*)>("g_list_free");
+    unsigned long (*messageDialogType)() = Get<unsigned long (*)()>("gtk_message_dialog_get_type");
+    int (*isA)(void*, unsigned long) = Get<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    int (*visible)(void*) = Get<int (*)(void*)>("gtk_widget_get_visible");
+    void* (*transientFor)(void*) = Get<void* (*)(void*)>("gtk_window_get_transient_for");
+    void (*respond)(void*, int) = Get<void (*)(void*, int)>("gtk_dialog_response");
+
+    bool Usable() const
+    {
+        return listToplevels && listFree && messageDialogType && isA && visible && transientFor &&
+               respond;
+    }
+    void* OpenMessageBox() const
+    {
+        void* found = nullptr;
+        List* all = listToplevels();
+        for (List* item = all; item; item = item->next)
+            if (isA(item->data, messageDialogType()) && visible(item->data))
+                found = item->data;
+        listFree(all);
+        return found;
+    }
+};
+
+// The same question as GTK really shows it: a message box transient for the
+// progress dialog, answered with its No button; no GTK warning on the way.
+TEST_F(ImportTest, RealQuestionBoxIsTransientForTheProgressDialog)
+{
+    Gtk gtk;
+    if (!gtk.Usable())
+        GTEST_SKIP() << "GTK functions not reachable";
+    wxArrayString original;
+    original.Add(Source("IDN60903.94941.json", "batemans.json"));
+    {
+        test::LogCapture log;
+        Import(original);
+        ASSERT_TRUE(WaitForReport());
+    }
+    std::string changed = test::ReadBytes(original[0]);
+    changed.replace(changed.find("\"air_temp\": 22.0,"), 17, "\"air_temp\": 25.5,");
+    const wxString changedPath = sources.File("batemans-changed.json");
+    ASSERT_TRUE(test::WriteBytes(changedPath, changed));
+
+    constexpr int GtkResponseNo = -9;
+    void* transientParent = nullptr;
+    void* progressWidget = nullptr;
+    bool pressed = false;
+    test::Repeater presser([&] {
+        if (void* box = gtk.OpenMessageBox()) {
+            pressed = true;
+            transientParent = gtk.transientFor(box);
+            progressWidget = frame->ProgressDialog ? frame->ProgressDialog->GetHandle() : nullptr;
+            gtk.respond(box, GtkResponseNo);
+            return true;
+        }
+        return false;
+    });
+    test::LogCapture log;
+    test::StderrCapture errors;
+    wxArrayString second;
+    second.Add(changedPath);
+    Import(second);
+    ASSERT_TRUE(WaitForReport());
+    const std::string err = errors.Text();
+
+    EXPECT_TRUE(pressed);
+    ASSERT_NE(progressWidget, nullptr);
+    EXPECT_EQ(transientParent, progressWidget);
+    // No kept the stored value.
+    WeatherList stored;
+    ASSERT_TRUE(stored.LoadFromZip(DatabaseOf("94941")));
+    for (const WeatherRecord& record : stored.records) {
+        if (record.utc_date_time.rfind("2024-01-29 22:00", 0) == 0) {
+            EXPECT_EQ(record.air_temp, 220);
+        }
+    }
+    EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+}
+
 // Closing the window while the worker waits for a question that is not shown
 // yet: the worker gives up with the safe answer, the window waits for it, and
 // no box appears afterwards.
@@ -344,9 +446,12 @@ TEST_F(ImportTest, ClosingWhileTheWorkerWaitsForAnAnswerEndsTheRun)
     wxArrayString second;
     second.Add(changedPath);
     Import(second);
-    // Without pumping: the worker's question waits in the application's queue.
-    for (int i = 0; i < 200 && !wxTheApp->HasPendingEvents(); ++i)
+    // Without pumping: the merge logs its question just before asking it,
+    // and the question then waits in the application's queue.
+    for (int i = 0; i < 250 && ProgramLog().find("Imported data mismatch") == std::string::npos; ++i)
         wxMilliSleep(20);
+    ASSERT_NE(ProgramLog().find("Imported data mismatch"), std::string::npos);
+    wxMilliSleep(200);
     ASSERT_TRUE(wxTheApp->HasPendingEvents());
     EXPECT_TRUE(frame->IsWorkerRunning());
 
@@ -366,6 +471,30 @@ TEST_F(ImportTest, ClosingWhileTheWorkerWaitsForAnAnswerEndsTheRun)
             EXPECT_EQ(record.air_temp, 220);
         }
     }
+}
+
+// A worker thread that cannot be made (here: the user may start no more
+// threads) is reported; no dialog, no run, and the lists stay as they were.
+TEST_F(ImportTest, ThreadThatCannotBeCreatedIsReported)
+{
+    const std::string outcome = test::RunInChild(
+        [&]() -> std::string {
+            test::LogCapture log;
+            struct rlimit none = {0, 0};
+            if (setrlimit(RLIMIT_NPROC, &none) != 0)
+                return "no process limit";
+            frame->ImportFileList.Add("/data/a.json");
+            frame->StartWorker();
+            if (frame->ProgressDialog || frame->IsWorkerRunning())
+                return "a run started";
+            if (frame->ImportFileList.size() != 1)
+                return "the list changed";
+            if (!HasEntry(log, wxLOG_Error, "Can't create thread!"))
+                return "no error";
+            return "";
+        },
+        true, database.Path());
+    EXPECT_EQ(outcome, "");
 }
 
 // Runs against a download that stalls: the run stays in its first transfer
@@ -462,17 +591,49 @@ TEST_F(StalledRunTest, DialogIsNeverUpdatedToItsMaximum)
     ASSERT_TRUE(WaitForReport(10000));
 }
 
-TEST_F(StalledRunTest, EndOfRunLogsTheWholeSecondsSinceItsStart)
+// The run's length in whole seconds goes to the program log; a run of more
+// than 5 seconds ends with the desktop notification "Import complete.".
+TEST_F(StalledRunTest, EndOfRunLogsTheWholeSecondsAndLongRunsNotify)
 {
-    test::LogCapture log;
-    StartStalledRun();
-    frame->WorkerStart = wxDateTime::Now() - wxTimeSpan::Seconds(6);
-    frame->Worker.RequestCancel();
-    ASSERT_TRUE(WaitForReport(10000));
-    const std::string programLog = ProgramLog();
-    EXPECT_TRUE(programLog.find("\"Import complete = 6 seconds\"") != std::string::npos ||
-                programLog.find("\"Import complete = 7 seconds\"") != std::string::npos)
-        << programLog;
+    bool service = false;
+    {
+        wxNotificationMessage probe("probe", "probe", frame);
+        wxLogNull quiet;
+        service = probe.Show(1);
+        if (service)
+            probe.Close();
+    }
+    struct Case {
+        int secondsAgo;
+        int most;  // the cancelled run's own time is added: at most this
+        bool notified;
+    };
+    const Case cases[] = {
+        {3, 5, false},
+        {6, 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondsAgo);
+        frame->NotifierShown = false;
+        wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+        test::LogCapture log;
+        wxTestingModalHook noBox(__FILE__, __LINE__, "no box");
+        StartStalledRun();
+        frame->WorkerStart = wxDateTime::Now() - wxTimeSpan::Seconds(c.secondsAgo);
+        frame->Worker.RequestCancel();
+        ASSERT_TRUE(WaitForReport(10000));
+        noBox.CheckUnmetExpectations();
+        const std::string programLog = ProgramLog();
+        bool logged = false;
+        for (int n = c.secondsAgo; n <= c.most; ++n)
+            if (programLog.find(wxString::Format("\"Import complete = %d seconds\"", n).ToStdString()) !=
+                std::string::npos)
+                logged = true;
+        EXPECT_TRUE(logged) << programLog;
+        // Without a notification service nothing shows: it is no warning.
+        EXPECT_EQ(frame->NotifierShown, c.notified && service);
+        EXPECT_TRUE(log.Errors().empty());
+    }
 }
 
 // Closing the window during a run cancels it and waits for the worker: when
@@ -492,6 +653,17 @@ TEST_F(StalledRunTest, ClosingTheWindowCancelsTheRunAndWaitsForTheWorker)
     const std::string err = errors.Text();
     EXPECT_FALSE(wxIsBusy());
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+}
+
+// Quitting ("Exit") during a run goes the same way.
+TEST_F(StalledRunTest, QuittingCancelsTheRunAndWaitsForTheWorker)
+{
+    test::LogCapture log;
+    StartStalledRun();
+    Send(wxID_EXIT);
+    EXPECT_FALSE(DownloadLeft());
+    ASSERT_TRUE(test::PumpUntil([&] { return frame.get() == nullptr; }, 5000));
+    EXPECT_NE(ProgramLog().find("\"Import cancelled: the window is closing.\""), std::string::npos);
 }
 
 // The same when the window is deleted outright, as the application does

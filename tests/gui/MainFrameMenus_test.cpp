@@ -1,13 +1,16 @@
 // The main window's menu bar, identifiers, accelerators and the commands of
 // its event table, in a real window.
+#include "AboutDialog.h"
 #include "CommandTestSupport.h"
 #include "GuiTestSupport.h"
 #include "MainApp.h"
 #include "MainFrame.h"
 #include "ModDelSelectDlg.h"
+#include "OptionsDlg.h"
 #include "Platform.h"
 #include "SingleEntryDialog.h"
 #include "TestSupport.h"
+#include "WeatherList.h"
 #include "WeatherRecord.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +61,16 @@ protected:
             test::PumpUntilIdle();
         }
         return frame;
+    }
+
+    // Saves a station database of a real Bureau file and opens it.
+    void OpenStation()
+    {
+        WeatherList list;
+        ASSERT_TRUE(list.LoadJSONFile(test::DataPath("bureau/IDN60903.94941.json")));
+        ASSERT_TRUE(list.SaveDatabase(folder.Path()));
+        frame->FileOpen(wxFileName(folder.Path(), list.DatabaseFileName("", ""), "zip").GetFullPath());
+        ASSERT_TRUE(frame->State.DatabaseOpen);
     }
 
     void Send(int id)
@@ -260,7 +273,8 @@ TEST_F(MenuTest, HighlightingAnItemShowsItsHelpText)
 }
 
 // Real key presses through the X server reach the commands their menu
-// items name, Ctrl+F1 included (GTK keeps that key for itself).
+// items name, Ctrl+F1 included (GTK keeps that key for itself); the items
+// of the database commands do nothing while no database is open.
 TEST_F(MenuTest, AcceleratorKeysReachTheirCommands)
 {
     Make();
@@ -271,7 +285,7 @@ TEST_F(MenuTest, AcceleratorKeysReachTheirCommands)
         int code;
         int modifiers;
         int id;
-        bool needsDatabase;  // greyed while no database is open: the key does nothing
+        bool needsDatabase;
     };
     const Key keys[] = {
         {'O', wxMOD_CONTROL, wxID_OPEN, false},
@@ -283,27 +297,34 @@ TEST_F(MenuTest, AcceleratorKeysReachTheirCommands)
         {WXK_F1, wxMOD_CONTROL, wxID_HELP, false},
         {WXK_F4, wxMOD_ALT, wxID_EXIT, false},
     };
-    test::PumpUntilIdle();  // the update-UI pass greys the database commands
     // The keys are pressed in a text field of the window, as in the chart's
     // scale fields: GTK's text entry binds Ctrl+F1 to its own help signal.
     wxTextCtrl* field = new wxTextCtrl(frame, wxID_ANY, "10");
     frame->Layout();
-    ASSERT_TRUE(test::FocusForKeys(field));
     test::StderrCapture errors;
     wxUIActionSimulator sim;
-    for (const Key& key : keys) {
-        SCOPED_TRACE(key.id);
-        received.clear();
-        sim.Char(key.code, key.modifiers);
-        if (key.needsDatabase) {
-            test::PumpUntilIdle(300);
-            EXPECT_TRUE(received.empty());
-            continue;
-        }
-        EXPECT_TRUE(test::PumpUntil([&] { return !received.empty(); }, 3000));
+    for (bool open : {false, true}) {
+        if (open)
+            OpenStation();
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         test::PumpUntilIdle(200);
-        ASSERT_EQ(received.size(), 1u);
-        EXPECT_EQ(received.front(), key.id);
+        ASSERT_TRUE(test::FocusForKeys(field));
+        for (const Key& key : keys) {
+            SCOPED_TRACE(wxString::Format("id %d, database open %d", key.id, open));
+            const bool reaches = open || !key.needsDatabase;
+            received.clear();
+            sim.Char(key.code, key.modifiers);
+            if (reaches) {
+                EXPECT_TRUE(test::PumpUntil([&] { return !received.empty(); }, 3000));
+            }
+            test::PumpUntilIdle(200);
+            if (!reaches) {
+                EXPECT_TRUE(received.empty());
+                continue;
+            }
+            ASSERT_EQ(received.size(), 1u);
+            EXPECT_EQ(received.front(), key.id);
+        }
     }
     const std::string err = errors.Text();
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
@@ -339,6 +360,7 @@ public:
     test::ScriptedChooser chooser;
     test::LogCapture* log = nullptr;
     MainFrame* Frame() { return frame; }
+    void Open() { OpenStation(); }
     const wxString& Folder() { return folder.Path(); }
 };
 
@@ -347,7 +369,8 @@ using Expectations = std::vector<std::shared_ptr<wxModalExpectation>>;
 struct Command {
     int id;
     const char* name;
-    bool enabled;  // with no database open
+    std::function<void(CommandTableTest&)> arrange;  // null: no database open
+    bool enabled;  // after arrange
     std::function<Expectations(CommandTableTest&)> dialogs;
     std::function<void(CommandTableTest&)> check;
 };
@@ -371,6 +394,14 @@ private:
     std::function<void(T*)> m_look;
 };
 
+bool HasStatus(const test::LogCapture& log, const wxString& text)
+{
+    for (const auto& entry : log.Entries())
+        if (entry.level == wxLOG_Status && entry.text == text)
+            return true;
+    return false;
+}
+
 bool HasError(const test::LogCapture& log, const wxString& text)
 {
     for (const wxString& error : log.Errors())
@@ -379,8 +410,121 @@ bool HasError(const test::LogCapture& log, const wxString& text)
     return false;
 }
 
+void OpenDatabase(CommandTableTest& t)
+{
+    t.Open();
+}
+
+void NothingHappens(CommandTableTest& t) {}
+
 const Command Commands[] = {
-    {MainFrame::ID_IMPORT, "Import File", true, nullptr,
+    {wxID_OPEN, "Open Database", nullptr, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.chooser.Requests().size(), 1u);
+         EXPECT_EQ(t.chooser.Requests()[0].kind, "open one");
+         EXPECT_FALSE(t.Frame()->State.DatabaseOpen);
+     }},
+    {wxID_CLEAR, "Close Database, none open", nullptr, false, nullptr, NothingHappens},
+    {wxID_CLEAR, "Close Database", OpenDatabase, true, nullptr,
+     [](CommandTableTest& t) { EXPECT_FALSE(t.Frame()->State.DatabaseOpen); }},
+    {MainFrame::ID_SAVE_IMAGE, "Save Image, no database", nullptr, false, nullptr, NothingHappens},
+    {MainFrame::ID_SAVE_DATA, "Save Displayed Data, no database", nullptr, false, nullptr,
+     NothingHappens},
+    {MainFrame::ID_EXPORT_DATES, "Export Displayed Dates, no database", nullptr, false, nullptr,
+     NothingHappens},
+    {MainFrame::ID_DEL_RECENT, "Clear Recent History",
+     [](CommandTableTest& t) {
+         t.Frame()->RecentFiles->AddFileToHistory("/data/Nimbrel-94941-Batemans_Bay.zip");
+     },
+     true, nullptr,
+     [](CommandTableTest& t) { EXPECT_EQ(t.Frame()->RecentFiles->GetCount(), 0u); }},
+    {MainFrame::ID_IMPORT, "Import File with a database open", OpenDatabase, true, nullptr,
+     [](CommandTableTest& t) {
+         // The database is closed first and stays closed when the dialog is cancelled.
+         EXPECT_EQ(t.chooser.Requests().size(), 1u);
+         EXPECT_FALSE(t.Frame()->State.DatabaseOpen);
+         EXPECT_EQ(t.Frame()->ProgressDialog, nullptr);
+     }},
+    {MainFrame::ID_SAVE_DATA, "Save Displayed Data", OpenDatabase, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.chooser.Requests().size(), 1u);
+         EXPECT_EQ(t.chooser.Requests()[0].kind, "save");
+     }},
+    {MainFrame::ID_EXPORT_DATES, "Export Displayed Dates", OpenDatabase, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.chooser.Requests().size(), 1u);
+         EXPECT_EQ(t.chooser.Requests()[0].kind, "save");
+     }},
+    {MainFrame::ID_SAVE_PREFS, "Save Preferences", nullptr, true, nullptr,
+     [](CommandTableTest& t) {
+         EXPECT_TRUE(Platform::PreferencesFile().FileExists());
+         EXPECT_TRUE(HasStatus(*t.log, "Saved Preferences"));
+     }},
+    {MainFrame::ID_LOAD_PREFS, "Load Preferences", nullptr, true, nullptr,
+     [](CommandTableTest& t) { EXPECT_TRUE(HasStatus(*t.log, "Loaded Preferences")); }},
+    {MainFrame::ID_DEF_FONTS, "Default Fonts",
+     [](CommandTableTest& t) { t.Frame()->View.TitleHeight = 7; }, true, nullptr,
+     [](CommandTableTest& t) { EXPECT_EQ(t.Frame()->View.TitleHeight, 2.5); }},
+    {MainFrame::ID_DEF_COLOURS, "Default Colours",
+     [](CommandTableTest& t) {
+         t.Frame()->View.Data1Colour = wxColour(0, 255, 0);
+         t.Frame()->View.BackType = 1;
+     },
+     true, nullptr,
+     [](CommandTableTest& t) {
+         EXPECT_EQ(t.Frame()->View.Data1Colour, wxColour(255, 0, 0));
+         EXPECT_EQ(t.Frame()->View.BackType, 0);
+     }},
+    {MainFrame::ID_DEF_SCALE, "Default Scale",
+     [](CommandTableTest& t) {
+         t.Open();
+         t.Frame()->State.Min1 = 12345;
+         t.Frame()->State.ScaleEdited = true;
+     },
+     true, nullptr,
+     [](CommandTableTest& t) {
+         EXPECT_NE(t.Frame()->State.Min1, 12345);
+         EXPECT_FALSE(t.Frame()->State.ScaleEdited);
+     }},
+    {MainFrame::ID_SAVE_IMAGE, "Save Image", OpenDatabase, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.chooser.Requests().size(), 1u);
+         EXPECT_EQ(t.chooser.Requests()[0].kind, "save");
+     }},
+    {wxID_ZOOM_FIT, "Show All Dates",
+     [](CommandTableTest& t) {
+         t.Open();
+         t.Frame()->State.StartDate = t.Frame()->State.Database.last_local.GetDateOnly();
+     },
+     true, nullptr,
+     [](CommandTableTest& t) {
+         EXPECT_EQ(t.Frame()->State.StartDate, t.Frame()->State.Database.first_local.GetDateOnly());
+     }},
+    {MainFrame::ID_FOLDER, "Change Database Storage Folder", nullptr, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.chooser.Requests().size(), 1u);
+         EXPECT_EQ(t.chooser.Requests()[0].kind, "folder");
+         EXPECT_EQ(t.Frame()->DatabaseFolder, t.Folder());
+     }},
+    {MainFrame::ID_OPEN_FOLDER, "Open Database Storage Folder", nullptr, true, nullptr,
+     [](CommandTableTest& t) {
+         ASSERT_EQ(t.launcher.calls.size(), 1u);
+         EXPECT_EQ(t.launcher.calls[0].target, DesktopLauncher::Target::Folder);
+         EXPECT_EQ(t.launcher.calls[0].what, t.Folder());
+     }},
+    {wxID_PREFERENCES, "Preferences", nullptr, true,
+     [](CommandTableTest& t) {
+         return Expectations{std::make_shared<ExpectDialog<OptionsDlg>>(wxID_CANCEL, nullptr)};
+     },
+     NothingHappens},
+    {wxID_ABOUT, "About", nullptr, true,
+     [](CommandTableTest& t) {
+         return Expectations{std::make_shared<ExpectDialog<AboutDialog>>(wxID_OK, nullptr)};
+     },
+     NothingHappens},
+    // (Help, Licence and context help need the help book, Check for Updates
+    // the maker's server: their own tests cover them.)
+    {MainFrame::ID_IMPORT, "Import File", nullptr, true, nullptr,
      [](CommandTableTest& t) {
          // Cancelled file dialog: nothing starts.
          ASSERT_EQ(t.chooser.Requests().size(), 1u);
@@ -393,19 +537,19 @@ const Command Commands[] = {
          EXPECT_EQ(t.Frame()->ProgressDialog, nullptr);
          EXPECT_FALSE(t.Frame()->IsWorkerRunning());
      }},
-    {MainFrame::ID_BOM_SITE, "BOM Main Page", true, nullptr,
+    {MainFrame::ID_BOM_SITE, "BOM Main Page", nullptr, true, nullptr,
      [](CommandTableTest& t) {
          ASSERT_EQ(t.launcher.calls.size(), 1u);
          EXPECT_EQ(t.launcher.calls[0].target, DesktopLauncher::Target::WebPage);
          EXPECT_EQ(t.launcher.calls[0].what, "https://www.bom.gov.au");
      }},
-    {MainFrame::ID_BOM_LATEST, "BOM Latest Weather", true, nullptr,
+    {MainFrame::ID_BOM_LATEST, "BOM Latest Weather", nullptr, true, nullptr,
      [](CommandTableTest& t) {
          ASSERT_EQ(t.launcher.calls.size(), 1u);
          EXPECT_EQ(t.launcher.calls[0].what,
                    "https://www.bom.gov.au/catalogue/observations/about-weather-observations.shtml");
      }},
-    {MainFrame::ID_ADD_URL, "Add New Data URL", true,
+    {MainFrame::ID_ADD_URL, "Add New Data URL", nullptr, true,
      [](CommandTableTest& t) {
          MainFrame* frame = t.Frame();
          return Expectations{std::make_shared<ExpectDialog<SingleEntryDialog>>(
@@ -418,14 +562,30 @@ const Command Commands[] = {
          EXPECT_EQ(t.Frame()->HelpTopic, 0);
          EXPECT_FALSE(wxFileExists(wxFileName(t.Folder(), "BOM_URL_List.txt").GetFullPath()));
      }},
-    {MainFrame::ID_MODIFY_URL, "Modify URL List", true, nullptr,
+    {MainFrame::ID_MODIFY_URL, "Modify URL List", nullptr, true, nullptr,
      [](CommandTableTest& t) { EXPECT_TRUE(HasError(*t.log, "URL List not found.")); }},
-    {MainFrame::ID_SYNC_URL, "Import from BOM URLs", true, nullptr,
+    {MainFrame::ID_SYNC_URL, "Import from BOM URLs", nullptr, true, nullptr,
      [](CommandTableTest& t) {
          EXPECT_TRUE(HasError(*t.log, "URL List not found."));
          EXPECT_EQ(t.Frame()->ProgressDialog, nullptr);
      }},
+    // Last: the window goes.
+    {wxID_EXIT, "Exit", nullptr, true, nullptr,
+     [](CommandTableTest& t) {
+         EXPECT_TRUE(test::PumpUntil([&] { return t.Frame() == nullptr; }, 3000));
+     }},
 };
+
+// The system menu's About command (no item of the menu bar sends it).
+TEST_F(CommandTableTest, SystemMenuAboutOpensTheAboutBox)
+{
+    Make();
+    wxTestingModalHook hook(__FILE__, __LINE__, "about");
+    ExpectDialog<AboutDialog> about(wxID_OK, nullptr);
+    hook.AddExpectation(about);
+    Send(MainFrame::ID_SYSMENU_ABOUT);
+    hook.CheckUnmetExpectations();
+}
 
 TEST_F(CommandTableTest, EachCommandReachesItsHandler)
 {
@@ -433,6 +593,11 @@ TEST_F(CommandTableTest, EachCommandReachesItsHandler)
     for (const Command& command : Commands) {
         SCOPED_TRACE(command.name);
         launcher.calls.clear();
+        chooser.Clear();
+        if (frame->State.DatabaseOpen)
+            Send(wxID_CLEAR);
+        if (command.arrange)
+            command.arrange(*this);
         test::LogCapture capture;
         log = &capture;
         wxMenuItem* item = frame->GetMenuBar()->FindItem(command.id);

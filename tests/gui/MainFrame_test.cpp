@@ -86,9 +86,15 @@ TEST_F(MainFrameTest, IsBuiltHiddenWithTitleIconAndFourStatusFields)
     const int nameWidth = std::max(frame->GetTextExtent("Port_Macquarie_AirportXX").GetWidth(), 150);
     const int fileWidth =
         std::max(frame->GetTextExtent("Nimbrel-94786-Port_Macquarie_Airport.zipXX").GetWidth(), 200);
-    const int expected[4] = {-1, nameWidth, fileWidth, 80};
+    const int expected[4] = {-1, nameWidth, fileWidth, 0};
+    // The chart-size field is at least 80 pixels and holds a four-digit size.
+    EXPECT_GE(bar->GetStatusWidth(3), 80);
+    wxRect sizeField;
+    ASSERT_TRUE(bar->GetFieldRect(3, sizeField));
+    EXPECT_GE(sizeField.width, bar->GetTextExtent("(1280,1024)").GetWidth());
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(bar->GetStatusWidth(i), expected[i]) << "field " << i;
+        if (i < 3)
+            EXPECT_EQ(bar->GetStatusWidth(i), expected[i]) << "field " << i;
         EXPECT_EQ(bar->GetStatusStyle(i), wxSB_NORMAL) << "field " << i;
         EXPECT_EQ(bar->GetStatusText(i), "") << "field " << i;
     }

@@ -1,0 +1,271 @@
+// The chart window: column ranges of drawn series, thinned lines that draw
+// the same picture, and the cursor readout.
+#include "GuiTestSupport.h"
+#include "SeriesBatcher.h"
+#include "WeatherPlot.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A frame holding one chart window of a chosen client size.
+class PlotHost : public wxFrame {
+public:
+    explicit PlotHost(const wxSize& client)
+        : wxFrame(nullptr, wxID_ANY, "Weather plot test", wxPoint(20, 20))
+    {
+        Plot = new WeatherPlot(this);
+        Plot->SetAntialias(false);
+        SetClientSize(client);
+        Show();
+        test::PumpUntilIdle();
+        Plot->CreateBuffer();
+    }
+    WeatherPlot* Plot = nullptr;
+};
+
+struct HostDeleter {
+    void operator()(PlotHost* host) const
+    {
+        host->Destroy();
+        test::PumpUntilIdle();
+    }
+};
+using HostPtr = std::unique_ptr<PlotHost, HostDeleter>;
+
+HostPtr MakeHost(int width, int height)
+{
+    return HostPtr(new PlotHost(wxSize(width, height)));
+}
+
+// The chart's plot frame with a world of days by values.
+void ChartFrame(WeatherPlot* plot, double days, double min, double max)
+{
+    plot->SetViewport(13, 120, 15, 85);
+    plot->SetWorld(0, days, min, max);
+    plot->ResetColumnRanges();
+}
+
+bool SameImages(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize() &&
+           std::memcmp(a.GetData(), b.GetData(), size_t(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
+
+}  // namespace
+
+TEST(WeatherPlot, StartsWithThePalettesReadoutColours)
+{
+    HostPtr host = MakeHost(400, 300);
+    WeatherPlot* plot = host->Plot;
+    EXPECT_EQ(plot->DateColour, wxColour(0, 0, 0));
+    EXPECT_EQ(plot->Series1Colour, wxColour(255, 0, 0));
+    EXPECT_EQ(plot->Series2Colour, wxColour(0, 0, 255));
+    EXPECT_EQ(plot->LabelWidth, 10);
+    EXPECT_EQ(plot->SeriesIndex, 0);
+    EXPECT_TRUE(plot->StartTime.is_special());
+    EXPECT_TRUE(plot->Min1Column.empty());
+}
+
+TEST(WeatherPlot, ValueTextMarksNoneWithADash)
+{
+    EXPECT_EQ(WeatherPlot::ValueText(-9999), "-");
+    EXPECT_EQ(WeatherPlot::ValueText(9999), "-");
+    EXPECT_EQ(WeatherPlot::ValueText(9998.5), "9998.5");
+    EXPECT_EQ(WeatherPlot::ValueText(0), "0");
+    EXPECT_EQ(WeatherPlot::ValueText(-12.3456), "-12.346");
+}
+
+TEST(WeatherPlot, SeriesRecordTheirColumnRangesAndOnlyWhileASeriesIsDrawn)
+{
+    HostPtr host = MakeHost(800, 600);
+    WeatherPlot* plot = host->Plot;
+    ChartFrame(plot, 1, 0, 40);
+    const size_t columns = size_t(plot->ViewRight - plot->ViewLeft + 1);
+    ASSERT_EQ(plot->Min1Column.size(), columns);
+    ASSERT_EQ(plot->Max2Column.size(), columns);
+    EXPECT_EQ(plot->Min1Column.front(), 9999.0);
+    EXPECT_EQ(plot->Max2Column.back(), -9999.0);
+
+    const wxRealPoint one[] = {{0.5, 10}, {0.5, 30}, {0.5, 20}, {0.75, 5}};
+    plot->SeriesIndex = 1;
+    plot->DrawSeries(4, one);
+    const size_t mid = size_t(plot->WorldToDeviceX(0.5) - plot->ViewLeft);
+    EXPECT_EQ(plot->Min1Column[mid], 10);
+    EXPECT_EQ(plot->Max1Column[mid], 30);
+    EXPECT_EQ(plot->Min2Column[mid], 9999.0);
+    EXPECT_EQ(plot->CurrentX, 0.75) << "the current position is the last point";
+    EXPECT_EQ(plot->CurrentY, 5);
+
+    // Between the series nothing is recorded; points outside the plot neither.
+    plot->SeriesIndex = 0;
+    const wxRealPoint other[] = {{0.25, 1}, {0.25, 2}};
+    plot->DrawSeries(2, other);
+    const size_t quarter = size_t(plot->WorldToDeviceX(0.25) - plot->ViewLeft);
+    EXPECT_EQ(plot->Min1Column[quarter], 9999.0);
+    plot->SeriesIndex = 2;
+    const wxRealPoint outside[] = {{-0.5, 3}, {1.5, 3}};
+    plot->DrawSeries(2, outside);
+    for (size_t c = 0; c < columns; ++c)
+        ASSERT_EQ(plot->Max2Column[c], -9999.0) << c;
+}
+
+TEST(WeatherPlot, ThinnedSeriesDrawTheSamePictureAsEveryPoint)
+{
+    // Ten years of half-hourly readings on a 1280-pixel chart, and a month.
+    for (const double days : {3650.0, 30.0}) {
+        std::mt19937 random(5);
+        std::vector<wxRealPoint> points;
+        double v = 20;
+        for (int i = 0; i < int(days * 48); ++i) {
+            v += double(int(random() % 41) - 20) / 10.0;
+            v = std::min(45.0, std::max(-5.0, v));
+            points.emplace_back(i / 48.0, v);
+        }
+        wxImage images[2];
+        std::vector<double> ranges[2][2];
+        for (int pass = 0; pass < 2; ++pass) {
+            HostPtr host = MakeHost(1280, 800);
+            WeatherPlot* plot = host->Plot;
+            ChartFrame(plot, days, -10, 50);
+            plot->SetLineWidth(2);
+            plot->SetColour(wxColour(255, 0, 0));
+            plot->SeriesIndex = 1;
+            if (pass == 0) {
+                // Every point, in polylines of 1000 sharing their ends.
+                for (size_t from = 0; from + 1 < points.size(); from += 999)
+                    plot->DrawSeries(int(std::min<size_t>(1000, points.size() - from)),
+                                     &points[from]);
+            } else {
+                SeriesBatcher batcher([&](const SeriesBatcher::Point* p, int n) {
+                    std::vector<wxRealPoint> line;
+                    for (int i = 0; i < n; ++i)
+                        line.emplace_back(p[i].x, p[i].y);
+                    plot->DrawSeries(n, line.data());
+                });
+                for (const wxRealPoint& p : points)
+                    batcher.Add(p.x, p.y, plot->WorldToDeviceX(p.x));
+                batcher.Break();
+            }
+            images[pass] = plot->GetImage();
+            ranges[pass][0] = plot->Min1Column;
+            ranges[pass][1] = plot->Max1Column;
+        }
+        // Where a column holds many points, the full line runs up and down
+        // it many times, and the toolkit's rasteriser leaves a one-pixel gap
+        // between two covered columns here and there, in other places for
+        // the two lines. Those gaps are the only difference.
+        const wxImage& full = images[0];
+        const wxImage& thin = images[1];
+        const auto red = [](const wxImage& image, int x, int y) {
+            return x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight() &&
+                   image.GetRed(x, y) == 255 && image.GetGreen(x, y) == 0;
+        };
+        int differ = 0, other = 0;
+        for (int y = 0; y < full.GetHeight(); ++y)
+            for (int x = 0; x < full.GetWidth(); ++x) {
+                if (red(full, x, y) == red(thin, x, y))
+                    continue;
+                ++differ;
+                const wxImage& white = red(full, x, y) ? thin : full;
+                other += !(red(white, x - 1, y) && red(white, x + 1, y));
+            }
+        EXPECT_EQ(other, 0) << days << " days: every difference is a gap between covered pixels";
+        EXPECT_LT(differ, full.GetWidth() * full.GetHeight() / 100) << days << " days";
+        if (days == 30.0) {
+            EXPECT_TRUE(SameImages(full, thin)) << "few points per column: the very same pixels";
+        }
+        EXPECT_EQ(ranges[0][0], ranges[1][0]) << days << " days";
+        EXPECT_EQ(ranges[0][1], ranges[1][1]) << days << " days";
+    }
+}
+
+TEST(WeatherPlot, TheReadoutShowsTheColumnsDateTimeSpanAndBothRanges)
+{
+    HostPtr host = MakeHost(800, 600);
+    WeatherPlot* plot = host->Plot;
+    ChartFrame(plot, 2, 0, 40);
+    plot->StartTime = boost::posix_time::ptime(boost::gregorian::date(2024, 3, 5));
+    plot->SeriesIndex = 1;
+    const wxRealPoint noon[] = {{0.5, 12.5}, {0.5, 17.25}};
+    plot->DrawSeries(2, noon);
+    plot->SeriesIndex = 0;
+    plot->Series1Colour = wxColour(0, 128, 0);
+    plot->PlotReady = true;
+    plot->CursorShown = true;
+    const int x = plot->WorldToDeviceX(0.5);
+    plot->CursorValue = (x - plot->ViewLeft) / plot->XScale + plot->XMin;
+
+    const wxSize size(800, 600);
+    const auto blank = [&](wxBitmap& bitmap, wxMemoryDC& dc) {
+        bitmap.Create(size);
+        dc.SelectObject(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(*wxNORMAL_FONT);
+    };
+    wxBitmap drawn, expected;
+    wxMemoryDC dc, reference;
+    blank(drawn, dc);
+    blank(expected, reference);
+    plot->DrawCursorValue(&dc);
+
+    // The same texts drawn by hand where the readout puts them.
+    wxCoord wW = 0, hW = 0;
+    reference.GetTextExtent("W", &wW, &hW);
+    const int left = plot->ViewRight + plot->LabelWidth;
+    const int top = plot->ViewTop;
+    const auto timeOf = [&](int px) {
+        const double days = (px - plot->ViewLeft) / plot->XScale + plot->XMin;
+        const long seconds = long(days * 86400.0);
+        return plot->StartTime + boost::posix_time::seconds(seconds);
+    };
+    const auto hhmm = [](const boost::posix_time::ptime& t) {
+        return wxString::Format("%02d:%02d", int(t.time_of_day().hours()),
+                                int(t.time_of_day().minutes()));
+    };
+    const boost::posix_time::ptime t0 = timeOf(x), t1 = timeOf(x + 1);
+    EXPECT_EQ(t0.date(), boost::gregorian::date(2024, 3, 5));
+    EXPECT_LE(t0.time_of_day().hours(), 12);
+    reference.SetTextForeground(*wxBLACK);
+    reference.DrawText("2024-03-05", left, top);
+    reference.DrawText(hhmm(t0) + " - " + hhmm(t1), left, top + hW);
+    reference.SetTextForeground(wxColour(0, 128, 0));
+    reference.DrawText("Parameter 1:", left, top + 2 * hW);
+    reference.DrawText("Min: 12.5", left + wW, top + 3 * hW);
+    reference.DrawText("Max: 17.25", left + wW, top + 4 * hW);
+    reference.SetTextForeground(wxColour(0, 0, 255));
+    reference.DrawText("Parameter 2:", left, top + 5 * hW);
+    reference.DrawText("Min: -", left + wW, top + 6 * hW);
+    reference.DrawText("Max: -", left + wW, top + 7 * hW);
+    dc.SelectObject(wxNullBitmap);
+    reference.SelectObject(wxNullBitmap);
+    EXPECT_TRUE(SameImages(drawn.ConvertToImage(), expected.ConvertToImage()));
+
+    // A cursor outside the plot, or on a chart that is not ready, shows nothing.
+    for (int variant = 0; variant < 2; ++variant) {
+        if (variant == 0)
+            plot->CursorValue = 2.5;
+        else {
+            plot->CursorValue = 0.5;
+            plot->PlotReady = false;
+        }
+        wxBitmap none;
+        wxMemoryDC noneDc;
+        blank(none, noneDc);
+        plot->DrawCursorValue(&noneDc);
+        noneDc.SelectObject(wxNullBitmap);
+        const wxImage image = none.ConvertToImage();
+        bool white = true;
+        for (int i = 0; i < image.GetWidth() * image.GetHeight() * 3 && white; ++i)
+            white = image.GetData()[i] == 255;
+        EXPECT_TRUE(white) << variant;
+    }
+}
