@@ -74,6 +74,9 @@ bool MainFrame::ShowHelpSection(int section)
             PrepareHelpDialog(dialog);
             dialog->Show();
         }
+        // Opened before a modal dialog came up, it was disabled with the
+        // other windows: the page asked for from that dialog must be usable.
+        dialog->Enable(true);
         dialog->Raise();
     }
     return true;

@@ -91,13 +91,15 @@ void MainFrame::OnSaveImage(wxCommandEvent& event)
         wxLogNull quiet;  // reported below in the program's own words
         saved = State.Chart->SaveImage(path);
     }
+    // The redraw takes the cursor copy out of the bitmap; it writes its own
+    // status text, so the result is shown after it.
+    Redraw();
     if (saved) {
         SetStatusText("Image Saved to: " + path, 0);
         ComLog().LogMessage("Saved Image: " + path);
     } else {
         ComLog().LogWriteError(path);
     }
-    Redraw();
 }
 
 void MainFrame::OnOptions(wxCommandEvent& event)

@@ -6,7 +6,9 @@
 #include "DesktopLauncher.h"
 #include "GuiTestSupport.h"
 #include "MainApp.h"
+#include "CommandTestSupport.h"
 #include "MainFrame.h"
+#include "OptionsDlg.h"
 #include "Platform.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
@@ -17,6 +19,7 @@
 #include <wx/html/helpdlg.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
+#include <wx/notebook.h>
 #include <wx/notifmsg.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -273,6 +276,38 @@ TEST_F(MainFrameHelpTest, F1IsIgnoredWhileTheMainWindowIsDisabled)
     m_frame->ProcessWindowEvent(other);
     test::PumpUntilIdle();
     EXPECT_EQ(ShownHelpPage(), "");
+}
+
+TEST_F(MainFrameHelpTest, F1InTheViewOptionsDialogOpensItsPageWhileTheDialogIsUp)
+{
+    // The help window already exists, so the modal dialog disables it with
+    // the other windows: the page asked for must still be usable.
+    m_frame->ShowHelpSection(1);
+    HideHelp();
+    wxString shown;
+    bool enabled = false;
+    int topic = 0;
+    test::Repeater player([&] {
+        OptionsDlg* dialog = wxDynamicCast(test::OpenModalDialog(), OptionsDlg);
+        if (!dialog || !dialog->IsShownOnScreen())
+            return false;
+        topic = m_frame->HelpTopic;
+        dialog->Notebook->SetSelection(2);
+        wxKeyEvent f1(wxEVT_CHAR_HOOK);
+        f1.m_keyCode = WXK_F1;
+        f1.SetEventObject(dialog);
+        dialog->GetEventHandler()->ProcessEvent(f1);
+        test::PumpUntil([] { return ShownHelpPage() == "options-fonts.html"; }, 3000);
+        shown = ShownHelpPage();
+        enabled = wxGetApp().Help->GetDialog()->IsEnabled();
+        dialog->EndModal(wxID_CANCEL);
+        return true;
+    });
+    Command(wxID_PREFERENCES);
+    EXPECT_EQ(topic, -1);
+    EXPECT_EQ(shown, "options-fonts.html");
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(m_frame->HelpTopic, 0);
 }
 
 // ----- about ---------------------------------------------------------------
