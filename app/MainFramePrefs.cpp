@@ -105,9 +105,8 @@ bool FlushToDisk(wxFileConfig& config)
 
 void MainFrame::PreferencesWarning(const wxString& text)
 {
-    // Shown as a warning box; the desktop notification takes its place once
-    // the main window has its notification helper.
-    wxMessageBox(text, wxGetApp().AppName, wxOK | wxICON_WARNING, this);
+    // A desktop notification, or a warning box where none can be shown.
+    DoNotify(text, wxICON_WARNING);
 }
 
 void MainFrame::LoadBackgroundImage()

@@ -425,10 +425,15 @@ TEST_F(MainFramePrefs, FailedSaveIsReportedAndClaimsNothing)
         limit.rlim_cur = 200;  // far less than the file, more than a log line
         test::LogCapture capture;
         setrlimit(RLIMIT_FSIZE, &limit);
-        wxTEST_DIALOG(Command(frame, MainFrame::ID_SAVE_PREFS),
-                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("E1 warning"));
+        Command(frame, MainFrame::ID_SAVE_PREFS);
         setrlimit(RLIMIT_FSIZE, &old);
         EXPECT_TRUE(capture.Errors().empty()) << capture.Errors().front().utf8_string();
+        // Without a notification service the warning goes to the log as a
+        // warning, which the window shows in a warning box.
+        bool warned = false;
+        for (const auto& entry : capture.Entries())
+            warned |= entry.level == wxLOG_Warning && entry.text == "Unable to save preferences. (E1)";
+        EXPECT_TRUE(warned);
     }
     EXPECT_EQ(frame->StatusBar->GetStatusText(0), "");
     EXPECT_EQ(test::ReadBytes(IniPath()), before);
@@ -452,12 +457,15 @@ TEST_F(MainFramePrefs, WarningTextNamesTheFailure)
         int OnInvoked(wxMessageDialog* dialog) const override
         {
             EXPECT_EQ(dialog->GetMessage(), "Unable to save preferences. (E1)");
-            EXPECT_EQ(dialog->GetTitle(), "Nimbrel");
+            EXPECT_EQ(dialog->GetTitle(), "Nimbrel Warning");  // the log's warning box
             EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxICON_WARNING);
             return wxID_OK;
         }
     };
-    wxTEST_DIALOG(EXPECT_FALSE(frame->SavePreferences()), Check());
+    wxTEST_DIALOG({
+        EXPECT_FALSE(frame->SavePreferences());
+        wxLog::FlushActive();
+    }, Check());
     EXPECT_TRUE(wxDirExists(IniPath()));
 }
 
