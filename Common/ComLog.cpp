@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,22 +49,31 @@ public:
         const bool closed = std::fclose(f) == 0;
         return flushed && closed;
     }
-    // Reads the whole file when it holds at most limit bytes. Otherwise head
+    // Reads the file from byte offset from to its end (the whole file when
+    // from lies past its end: the file was started again since). When that
+    // part holds at most limit bytes it is read whole. Otherwise head
     // receives its first limit / 2 bytes up to the last line end among them,
     // tail its last limit / 2 bytes from the first line start among them, and
     // leftOut the count of bytes between the two. False on a read error.
-    bool ReadHeadAndTail(size_t limit, std::string& head, std::string& tail, size_t& leftOut)
+    bool ReadHeadAndTail(size_t limit, unsigned long long from, std::string& head, std::string& tail,
+                         size_t& leftOut)
     {
         leftOut = 0;
         struct stat st;
-        if (::fstat(::fileno(m_file), &st) != 0 || !S_ISREG(st.st_mode) ||
-            static_cast<unsigned long long>(st.st_size) <= limit)
+        if (::fstat(::fileno(m_file), &st) != 0 || !S_ISREG(st.st_mode))
+            return Skip(from) && ReadAll(head);
+        const unsigned long long whole = static_cast<unsigned long long>(st.st_size);
+        if (from > whole)
+            from = 0;
+        if (from > 0 && ::fseeko(m_file, static_cast<off_t>(from), SEEK_SET) != 0)
+            return false;
+        if (whole - from <= limit)
             return ReadAll(head);
-        const size_t size = static_cast<size_t>(st.st_size);
+        const size_t size = static_cast<size_t>(whole - from);
         const size_t half = limit / 2;
         head.resize(half);
         head.resize(std::fread(&head[0], 1, half, m_file));
-        if (std::fseek(m_file, static_cast<long>(size - half), SEEK_SET) != 0)
+        if (::fseeko(m_file, static_cast<off_t>(whole - half), SEEK_SET) != 0)
             return false;
         tail.resize(half);
         tail.resize(std::fread(&tail[0], 1, half, m_file));
@@ -77,6 +87,19 @@ public:
             tail.erase(0, firstEnd + 1);
         leftOut = size - head.size() - tail.size();  // the head's line end counted in
         return !std::ferror(m_file);
+    }
+    // Reads past the next count bytes of a stream that cannot seek; false on
+    // a read error.
+    bool Skip(unsigned long long count)
+    {
+        char buffer[65536];
+        while (count > 0) {
+            const size_t n = std::fread(buffer, 1, std::min<unsigned long long>(count, sizeof(buffer)), m_file);
+            if (n == 0)
+                return !std::ferror(m_file);
+            count -= n;
+        }
+        return true;
     }
     // Reads the whole rest of the file; false on a read error.
     bool ReadAll(std::string& bytes)
@@ -325,7 +348,7 @@ bool ComLog::LogFromTextFile(const wxString& path)
     return LogFromTextFile(path, static_cast<size_t>(-1));
 }
 
-bool ComLog::LogFromTextFile(const wxString& path, size_t maxBytes)
+bool ComLog::LogFromTextFile(const wxString& path, size_t maxBytes, wxFileOffset from)
 {
     Path = File.GetFullPath();
     if (path.empty())
@@ -346,7 +369,8 @@ bool ComLog::LogFromTextFile(const wxString& path, size_t maxBytes)
             LogMessage("Error - Failed to open file: " + path);
             return false;
         }
-        readOk = in.ReadHeadAndTail(maxBytes, bytes, tail, leftOut);
+        readOk = in.ReadHeadAndTail(maxBytes, from > 0 ? static_cast<unsigned long long>(from) : 0,
+                                     bytes, tail, leftOut);
     }
     std::string copied;
     for (const wxString& line : SplitLines(DecodeText(bytes)))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/datetime.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -16,9 +17,11 @@ public:
     void LogWriteError(const wxString& fileName);
     bool DeleteOlderThan(const wxDateTime& cutoff);
     bool LogFromTextFile(const wxString& path);
-    // The same, copying at most about maxBytes of a larger file: its start
-    // and its end, with a line between them saying how much was left out.
-    bool LogFromTextFile(const wxString& path, size_t maxBytes);
+    // The same, copying only the part of the file from byte offset from on
+    // (the whole file when it is shorter than that), and at most about
+    // maxBytes of a larger part: its start and its end, with a line between
+    // them saying how much was left out.
+    bool LogFromTextFile(const wxString& path, size_t maxBytes, wxFileOffset from = 0);
 
     wxString Path;
     wxFileName File;

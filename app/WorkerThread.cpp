@@ -25,6 +25,16 @@ namespace {
 // The most of one request's trace copied into the program log.
 constexpr size_t kTraceCopyLimit = 64 * 1024;
 
+// The size of the trace file so far; 0 while there is none.
+wxFileOffset TraceSize(const wxString& path)
+{
+    if (!wxFileExists(path))
+        return 0;
+    wxLogNull quiet;
+    const wxULongLong size = wxFileName::GetSize(path);
+    return size == wxInvalidSize ? 0 : static_cast<wxFileOffset>(size.GetValue());
+}
+
 // The run's text log: every message given to the toolkit's log functions on
 // the worker thread is appended, one line each. (wxLogBuffer would do the
 // same but writes whatever it still holds to the debug output when destroyed.)
@@ -233,22 +243,22 @@ void WorkerThread::DownloadFiles()
         if (address.empty() || !curl.Handle)
             continue;
 
-        // Each request's trace starts afresh, so that a failure copies only
-        // its own transfer into the program log.
-        curl.SetVerboseLog(tracePath);
+        // The trace file holds the whole run; a failure copies into the
+        // program log only what its own request added to it.
+        const wxFileOffset traceStart = TraceSize(tracePath);
         const wxString name = DownloadName(address);
         // A download that fails before any request: reported as every failed
-        // download is, its (empty) trace copied as well.
+        // download is, its (empty) part of the trace copied as well.
         auto failWithoutRequest = [&](const wxString& reason) {
             {
                 wxLogNull quiet;
                 wxFile trace;
-                trace.Create(tracePath, true);
+                trace.Open(tracePath, wxFile::write_append);
             }
             wxLogError("Network Error!\n\n%s", address);
             log.LogMessage("Network Error: " + address);
             log.LogMessage(reason);
-            log.LogFromTextFile(tracePath, kTraceCopyLimit);
+            log.LogFromTextFile(tracePath, kTraceCopyLimit, traceStart);
         };
         if (name.empty()) {
             // Nothing to save the response under.
@@ -289,7 +299,7 @@ void WorkerThread::DownloadFiles()
             log.LogMessage(wxString::Format("HTTP status: %ld", curl.HttpStatus));
         if (result > 0)
             log.LogError(wxString::FromUTF8(curl_easy_strerror(static_cast<CURLcode>(result))));
-        log.LogFromTextFile(tracePath, kTraceCopyLimit);
+        log.LogFromTextFile(tracePath, kTraceCopyLimit, traceStart);
     }
 }
 

@@ -398,6 +398,69 @@ TEST_F(ComLogTest, CopyOfALargeFileKeepsItsStartAndEndWithinTheLimit)
     EXPECT_EQ(test::ReadBytes(LogPath()).substr(before).find("[..."), std::string::npos);
 }
 
+// A copy from an offset takes only the file's part from there on; an offset
+// past the end (the file was started again since) takes the whole file.
+TEST_F(ComLogTest, CopyFromAnOffsetTakesOnlyTheRestOfTheFile)
+{
+    test::TempDir dir;
+    const wxString path = dir.File("download_log.txt");
+    const std::string file = "first request\nits reply\nsecond request\n";
+    ASSERT_TRUE(test::WriteBytes(path, file));
+    const struct {
+        wxFileOffset from;
+        std::vector<std::string> copied;
+    } cases[] = {
+        {0, {"*first request", "*its reply", "*second request", "*"}},
+        {24, {"*second request", "*"}},
+        {static_cast<wxFileOffset>(file.size()), {"*"}},
+        {1000, {"*first request", "*its reply", "*second request", "*"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        const size_t before = test::ReadBytes(LogPath()).size();
+        EXPECT_TRUE(ComLog().LogFromTextFile(path, 64 * 1024, c.from));
+        const std::vector<std::string> lines = SplitCrLf(test::ReadBytes(LogPath()).substr(before));
+        ASSERT_EQ(lines.size(), 1 + c.copied.size());
+        EXPECT_EQ(MessageOf(lines[0]), "\"Log From File : " + path.utf8_string() + "\"");
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.copied);
+    }
+}
+
+// A large part after the offset keeps its own start and end within the limit;
+// nothing before the offset is copied and the left-out count is the part's.
+TEST_F(ComLogTest, CopyOfALargePartAfterAnOffsetKeepsItsStartAndEnd)
+{
+    test::TempDir dir;
+    const wxString path = dir.File("download_log.txt");
+    std::string earlier;
+    for (int i = 0; earlier.size() < 300000; ++i)
+        earlier += "earlier request " + std::to_string(i) + "\r\n";
+    std::string part;
+    int last = 0;
+    for (; part.size() < 300000; ++last)
+        part += "this request " + std::to_string(last) + "\r\n";
+    --last;
+    ASSERT_TRUE(test::WriteBytes(path, earlier + part));
+    const size_t limit = 64 * 1024;
+
+    EXPECT_TRUE(ComLog().LogFromTextFile(path, limit, static_cast<wxFileOffset>(earlier.size())));
+    const std::string log = test::ReadBytes(LogPath());
+    EXPECT_LT(log.size(), limit + 4096);
+    EXPECT_EQ(log.find("earlier request"), std::string::npos);
+    const std::vector<std::string> lines = SplitCrLf(log);
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[1], "*this request 0");
+    EXPECT_EQ(lines[lines.size() - 2], "*this request " + std::to_string(last));
+    size_t marker = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("*[... ", 0) == 0)
+            marker = i;
+    ASSERT_GT(marker, 1u);
+    const size_t leftOut = std::stoul(lines[marker].substr(6));
+    EXPECT_GT(leftOut, part.size() - limit);
+    EXPECT_LT(leftOut, part.size() - limit + 200);
+}
+
 TEST_F(ComLogTest, CopyingAMissingFileLogsItWithoutTellingTheUser)
 {
     test::TempDir dir;

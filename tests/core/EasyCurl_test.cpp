@@ -339,6 +339,35 @@ TEST_F(EasyCurlTest, TraceFileHoldsEveryRequestInOrder)
     EXPECT_EQ(log.find("earlier run"), std::string::npos);
 }
 
+// The trace file's size before a request marks where that request's trace
+// starts: each request appends its whole trace before it returns, and nothing
+// of it is written later (not by the next request, not by the handle's clean-up).
+TEST_F(EasyCurlTest, EachRequestAppendsItsWholeTraceBeforeItReturns)
+{
+    const wxString trace = out.File("download_log.txt");
+    curl->SetVerboseLog(trace);
+    const std::vector<std::string> paths = {"/a.txt", "/missing.txt", "/b.txt", "/a.txt"};
+    std::vector<size_t> ends = {0};
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const int rc = curl->DownloadFile(server->Url(paths[i]), out.File("f" + std::to_string(i)), "");
+        EXPECT_EQ(rc, paths[i] == "/missing.txt" ? CURLE_HTTP_RETURNED_ERROR : CURLE_OK) << paths[i];
+        ends.push_back(test::ReadBytes(trace).size());
+    }
+    curl.reset();
+
+    const std::string log = test::ReadBytes(trace);
+    EXPECT_EQ(log.size(), ends.back());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string part = log.substr(ends[i], ends[i + 1] - ends[i]);
+        size_t requests = 0;
+        for (size_t at = part.find("> GET "); at != std::string::npos; at = part.find("> GET ", at + 1))
+            ++requests;
+        EXPECT_EQ(requests, 1u) << part;
+        EXPECT_NE(part.find("> GET " + paths[i] + " HTTP/1.1"), std::string::npos) << part;
+    }
+}
+
 TEST_F(EasyCurlTest, TraceIsOffForAFolderThatDoesNotExist)
 {
     curl->SetVerboseLog(out.File("missing/download_log.txt"));

@@ -131,6 +131,39 @@ wxString ProgramLog()
     return wxString::FromUTF8(test::ReadBytes(ComLog().File.GetFullPath()));
 }
 
+// How often the text holds the piece.
+size_t Count(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+// What the program log holds of a failed address's trace: from the heading
+// of the copy that follows its "Network Error: " line up to the next line
+// that is not a copied one (copied lines are those that start with '*').
+std::string TraceCopyOf(const std::string& log, const wxString& address)
+{
+    const std::string error = ("Network Error: " + address + "\"").utf8_string();
+    const size_t failure = log.find(error);
+    if (failure == std::string::npos)
+        return std::string();
+    const size_t heading = log.find("Log From File : ", failure);
+    if (heading == std::string::npos)
+        return std::string();
+    size_t start = log.find("\r\n", heading);
+    if (start == std::string::npos)
+        return std::string();
+    start += 2;
+    size_t end = start;
+    while (end < log.size() && log[end] == '*') {
+        const size_t lineEnd = log.find("\r\n", end);
+        end = lineEnd == std::string::npos ? log.size() : lineEnd + 2;
+    }
+    return log.substr(start, end - start);
+}
+
 // The summary without its last line break: the text before the collected messages.
 wxString Summary(const wxString& result)
 {
@@ -362,7 +395,7 @@ TEST_F(WorkerThreadTest, AddressWithoutFileNameFailsWithoutRequest)
 }
 
 // Every failure copies its own transfer's trace, once, however many failed
-// before it.
+// before it, while the trace file keeps the whole run's transfers in order.
 TEST_F(WorkerThreadTest, EachFailureCopiesOnlyItsOwnTrace)
 {
     wxArrayString urls;
@@ -380,9 +413,69 @@ TEST_F(WorkerThreadTest, EachFailureCopiesOnlyItsOwnTrace)
         for (size_t at = log.find(request); at != std::string::npos; at = log.find(request, at + 1))
             ++count;
         EXPECT_EQ(count, 1u) << request;
+        // ... and it sits in this failure's own copy.
+        const std::string copy = TraceCopyOf(log, urls[i]);
+        EXPECT_NE(copy.find(request), std::string::npos) << copy;
+        EXPECT_EQ(Count(copy, "GET "), 4u) << copy;  // three redirects and the missing file
     }
     EXPECT_LT(log.size(), 1000000u);
     EXPECT_EQ(FilesIn(database.Path()), std::vector<wxString>{"download_log.txt"});
+
+    // The trace file holds every request of the run, in order.
+    const std::string trace = test::ReadBytes(database.File("download_log.txt"));
+    size_t at = 0;
+    for (int i = 0; i < 20; ++i) {
+        const size_t next =
+            trace.find(wxString::Format("GET /missing-%02d.axf ", i).utf8_string(), at);
+        ASSERT_NE(next, std::string::npos) << i;
+        at = next;
+    }
+    EXPECT_EQ(Count(trace, "GET "), 80u);
+}
+
+// In a run mixing downloads that succeed and fail, the trace file holds every
+// request in list order, and each failure's copy in the program log holds its
+// own request and no other; a failure without a request copies nothing of
+// the trace.
+TEST_F(WorkerThreadTest, TraceFileHoldsTheWholeRunAndFailuresCopyTheirOwnPart)
+{
+    wxArrayString urls;
+    urls.Add(Serve("IDN60903.94941.json", "/fwo/IDN60903/IDN60903.94941.json"));
+    urls.Add(server->Url("/fwo/IDN60903/IDN60903.99998.json"));
+    urls.Add(server->Url("/"));
+    urls.Add(Serve("IDN60903.94926-2024-01-31T1351.json", "/fwo/IDN60903/IDN60903.94926.json"));
+    urls.Add(server->Url("/status/500"));
+    const std::vector<std::string> requests = {
+        "GET /fwo/IDN60903/IDN60903.94941.json ", "GET /fwo/IDN60903/IDN60903.99998.json ",
+        "GET /fwo/IDN60903/IDN60903.94926.json ", "GET /status/500 "};
+    const size_t before = test::ReadBytes(ComLog().File.GetFullPath()).size();
+
+    const wxString result = Run(urls, wxArrayString());
+
+    EXPECT_TRUE(MatchesSummary(Summary(result), 2, 2)) << result;
+    const std::string trace = test::ReadBytes(database.File("download_log.txt"));
+    size_t at = 0;
+    for (const std::string& request : requests) {
+        const size_t next = trace.find(request, at);
+        ASSERT_NE(next, std::string::npos) << request << "\n" << trace;
+        at = next;
+    }
+    EXPECT_EQ(Count(trace, "GET "), requests.size()) << trace;
+
+    const std::string log = test::ReadBytes(ComLog().File.GetFullPath()).substr(before);
+    const struct {
+        wxString address;
+        const char* request;  // null: no request was sent
+    } failures[] = {{urls[1], requests[1].c_str()}, {urls[2], nullptr}, {urls[4], requests[3].c_str()}};
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.address.utf8_string());
+        const std::string copy = TraceCopyOf(log, failure.address);
+        ASSERT_FALSE(copy.empty()) << log;
+        EXPECT_EQ(Count(copy, "GET "), failure.request ? 1u : 0u) << copy;
+        if (failure.request) {
+            EXPECT_NE(copy.find(failure.request), std::string::npos) << copy;
+        }
+    }
 }
 
 // A body past the download limit is stopped and reported; nothing of it stays.
