@@ -349,6 +349,67 @@ TEST_F(MenuTest, MenuPickedWithTheKeyboardRunsItsCommand)
     EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
 }
 
+// Each command of the Tools menu and "Import File..." reached as the user
+// reaches them: the menu opened by its mnemonic and the item picked with the
+// arrow keys, or the accelerator; the handler's first effect is checked.
+TEST_F(MenuTest, ToolsAndImportCommandsRunFromTheKeyboard)
+{
+    Make();
+    ASSERT_TRUE(test::WriteBytes(wxFileName(folder.Path(), "BOM_URL_List.txt").GetFullPath(),
+                                 "https://a.example/fwo/1.axf\r\n"));
+    test::LauncherRecorder launcher;
+    test::ScriptedChooser chooser;
+    struct Pick {
+        const char* what;
+        int downs;  // -1: Ctrl+I instead of the Tools menu
+        std::function<bool()> done;
+    };
+    wxString dialogSeen;
+    const Pick picks[] = {
+        {"BOM Latest Weather", 1,
+         [&] {
+             return launcher.calls.size() == 1 &&
+                    launcher.calls[0].what.EndsWith("/about-weather-observations.shtml");
+         }},
+        {"Add New Data URL", 2, [&] { return dialogSeen == "Add New Data URL"; }},
+        {"Modify URL List", 3, [&] { return dialogSeen == "Select URL to Modify or Delete:"; }},
+        {"Import File", -1, [&] { return chooser.Requests().size() == 1; }},
+    };
+    test::StderrCapture errors;
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.what);
+        launcher.calls.clear();
+        chooser.Clear();
+        dialogSeen.clear();
+        // A dialog that opens is noted and closed.
+        test::Repeater closer([&] {
+            wxDialog* dialog = test::OpenModalDialog();
+            if (!dialog || !dialog->IsShownOnScreen())
+                return false;
+            dialogSeen = dialog->GetTitle();
+            dialog->EndModal(wxID_CANCEL);
+            return true;
+        });
+        ASSERT_TRUE(test::FocusForKeys(frame));
+        wxUIActionSimulator sim;
+        if (pick.downs < 0) {
+            sim.Char('I', wxMOD_CONTROL);
+        } else {
+            sim.Char('T', wxMOD_ALT);
+            test::PumpUntilIdle(300);
+            for (int i = 0; i < pick.downs; ++i) {
+                sim.Char(WXK_DOWN);
+                test::PumpUntilIdle(100);
+            }
+            sim.Char(WXK_RETURN);
+        }
+        EXPECT_TRUE(test::PumpUntil(pick.done, 5000));
+        test::PumpUntilIdle(200);
+    }
+    const std::string err = errors.Text();
+    EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+}
+
 // ---------------------------------------------------------------------------
 // The commands of the event table, one line each: what the command does when
 // it is sent to the real window with no station database open. Commands

@@ -350,8 +350,7 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
     ASSERT_EQ(guard.shown.size(), 1u) << "the splash before the main window";
     EXPECT_EQ(guard.shown[0], "About Nimbrel...");
     EXPECT_TRUE(wxFileName::DirExists(DefaultDatabaseFolder()));
-    if (frame->DatabaseFolder.empty())  // before the preferences are read at start
-        frame->DatabaseFolder = Platform::AppDocumentsFolder();
+    // Without preferences the database folder is the one start-up made.
     ASSERT_EQ(frame->DatabaseFolder, DefaultDatabaseFolder());
     const wxString folder = frame->DatabaseFolder;
     ExpectDatabaseCommandsEnabled(false);
@@ -418,6 +417,11 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
                                             "Nimbrel-94926-Canberra.zip",
                                             "Nimbrel-94768-Sydney_-_Observatory_Hill.zip"};
     EXPECT_EQ(scenario::FolderFiles(folder), afterImport);
+    // The transfer trace is the last download's.
+    const std::string trace = test::ReadBytes(wxFileName(folder, "download_log.txt").GetFullPath());
+    EXPECT_NE(trace.find(std::string("GET ") + std::end(ServedFiles)[-1].path + " "),
+              std::string::npos)
+        << trace;
     // The list is left as the user wrote it.
     EXPECT_EQ(test::ReadBytes(wxFileName(folder, "BOM_URL_List.txt").GetFullPath()), list);
 

@@ -90,11 +90,14 @@ protected:
         }
     }
 
-    // The visible main window's X id, "" when it does not appear in time.
+    // The visible main window's X id (the window titled Nimbrel of the
+    // started process), "" when it does not appear in time.
     std::string FindMainWindow(int timeoutMs)
     {
         for (int waited = 0; waited < timeoutMs; waited += 250) {
-            const std::string id = Shell("xdotool search --onlyvisible --name '^Nimbrel$' 2>/dev/null | head -n 1");
+            // This program's own window: another one may share the X server.
+            const std::string id = Shell("xdotool search --all --onlyvisible --pid " + std::to_string(m_pid) +
+                                         " --name '^Nimbrel$' 2>/dev/null | head -n 1");
             if (!id.empty())
                 return id;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
