@@ -280,10 +280,10 @@ TEST_F(MainFrameHelpTest, F1IsIgnoredWhileTheMainWindowIsDisabled)
 
 TEST_F(MainFrameHelpTest, F1InTheViewOptionsDialogOpensItsPageWhileTheDialogIsUp)
 {
-    // The help window already exists, so the modal dialog disables it with
-    // the other windows: the page asked for must still be usable.
+    // The help window is open, so the modal dialog disables it with the other
+    // windows: the page asked for must still be usable.
     m_frame->ShowHelpSection(1);
-    HideHelp();
+    ASSERT_TRUE(test::PumpUntil([] { return ShownHelpPage() == "main.html"; }));
     wxString shown;
     bool enabled = false;
     int topic = 0;
