@@ -417,11 +417,11 @@ TEST_F(Scenario, ImportOpenChartCloseAndStartAgain)
                                             "Nimbrel-94926-Canberra.zip",
                                             "Nimbrel-94768-Sydney_-_Observatory_Hill.zip"};
     EXPECT_EQ(scenario::FolderFiles(folder), afterImport);
-    // The transfer trace is the last download's.
+    // The transfer trace holds the whole run.
     const std::string trace = test::ReadBytes(wxFileName(folder, "download_log.txt").GetFullPath());
-    EXPECT_NE(trace.find(std::string("GET ") + std::end(ServedFiles)[-1].path + " "),
-              std::string::npos)
-        << trace;
+    for (const auto& served : ServedFiles)
+        EXPECT_NE(trace.find(std::string("GET ") + served.path + " "), std::string::npos)
+            << served.path << "\n" << trace;
     // The list is left as the user wrote it.
     EXPECT_EQ(test::ReadBytes(wxFileName(folder, "BOM_URL_List.txt").GetFullPath()), list);
 
