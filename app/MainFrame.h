@@ -122,6 +122,13 @@ public:
     void OnShowAllDates(wxCommandEvent& event);
     void OnChoice(wxCommandEvent& event);
     void OnChildFocus(wxChildFocusEvent& event);
+    // The scale fields' numbers into the scales (a field without a valid
+    // number, or a scale that does not run upwards, shows the kept one
+    // again); redraws when a scale changed.
+    void ApplyScaleFields();
+    // A scale field left, or Enter pressed in it: ApplyScaleFields.
+    void OnScaleFieldFocusLost(wxFocusEvent& event);
+    void OnScaleFieldEnter(wxCommandEvent& event);
     void OnDateChanged(wxDateEvent& event);
     // The default fonts with their height factors, then ScaleFonts.
     void DefaultFonts();

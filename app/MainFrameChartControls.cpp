@@ -106,9 +106,8 @@ void MainFrame::OnChoice(wxCommandEvent& event)
     Redraw();
 }
 
-void MainFrame::OnChildFocus(wxChildFocusEvent& event)
+void MainFrame::ApplyScaleFields()
 {
-    event.Skip();
     const double before[4] = {State.Min1, State.Max1, State.Min2, State.Max2};
     TransferControlsToMembers();
     const double after[4] = {State.Min1, State.Max1, State.Min2, State.Max2};
@@ -119,6 +118,26 @@ void MainFrame::OnChildFocus(wxChildFocusEvent& event)
         return;
     State.ScaleEdited = true;
     Redraw();
+}
+
+void MainFrame::OnChildFocus(wxChildFocusEvent& event)
+{
+    event.Skip();
+    ApplyScaleFields();
+}
+
+void MainFrame::OnScaleFieldFocusLost(wxFocusEvent& event)
+{
+    // The toolkit does not tell the frame about every focus move (Tab onto a
+    // choice, for one), so a scale field applies its number as it is left.
+    event.Skip();
+    if (!IsBeingDeleted() && State.Chart)
+        ApplyScaleFields();
+}
+
+void MainFrame::OnScaleFieldEnter(wxCommandEvent& event)
+{
+    ApplyScaleFields();
 }
 
 void MainFrame::OnDateChanged(wxDateEvent& event)

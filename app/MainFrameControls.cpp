@@ -193,16 +193,20 @@ void MainFrame::CreateControls()
         sizer->Add(choice, 0, wxALL, 10);
         wxBoxSizer* scales = new wxBoxSizer(wxVERTICAL);
         minLabel = Label(box, _(" Min Scale:"));
-        minField = new wxTextCtrl(box, minId, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                  ScaleValidator(min), "text");
+        minField = new wxTextCtrl(box, minId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  wxTE_PROCESS_ENTER, ScaleValidator(min), "text");
         maxLabel = Label(box, _(" Max Scale:"));
-        maxField = new wxTextCtrl(box, maxId, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                  ScaleValidator(max), "text");
+        maxField = new wxTextCtrl(box, maxId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  wxTE_PROCESS_ENTER, ScaleValidator(max), "text");
         scales->Add(minLabel, 0, wxLEFT | wxRIGHT, 10);
         scales->Add(minField, 0, wxLEFT | wxRIGHT, 10);
         scales->Add(maxLabel, 0, wxTOP | wxLEFT | wxRIGHT, 10);
         scales->Add(maxField, 0, wxBOTTOM | wxLEFT | wxRIGHT, 10);
         sizer->Add(scales, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+        for (wxTextCtrl* field : {minField, maxField}) {
+            field->Bind(wxEVT_KILL_FOCUS, &MainFrame::OnScaleFieldFocusLost, this);
+            field->Bind(wxEVT_TEXT_ENTER, &MainFrame::OnScaleFieldEnter, this);
+        }
         return box;
     };
     parameterGroup(

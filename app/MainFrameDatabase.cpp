@@ -189,10 +189,14 @@ void MainFrame::CloseDatabase()
     State.StartDate = wxDateTime::Now();
     State.EndDate = State.StartDate;
     if (StartDatePicker && EndDatePicker) {
-        StartDatePicker->SetRange(State.StartDate, State.EndDate);
-        EndDatePicker->SetRange(State.StartDate, State.EndDate);
+        // Open ranges while the values change: a picker keeps its old date
+        // when the new range leaves it outside.
+        for (wxDatePickerCtrl* picker : {StartDatePicker, EndDatePicker})
+            picker->SetRange(wxDefaultDateTime, wxDefaultDateTime);
         StartDatePicker->SetValue(State.StartDate);
         EndDatePicker->SetValue(State.EndDate);
+        StartDatePicker->SetRange(State.StartDate, State.EndDate);
+        EndDatePicker->SetRange(State.StartDate, State.EndDate);
     }
     TransferDataToWindow();
     UpdateDatabaseCommands();

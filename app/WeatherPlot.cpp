@@ -6,6 +6,7 @@
 
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
+#include <wx/dcclient.h>
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,6 @@ void WeatherPlot::DrawCursorValue(wxDC* dc)
         return;
     wxCoord wW = 0, hW = 0;
     dc->GetTextExtent("W", &wW, &hW);
-    const int left = ViewRight + LabelWidth;
 
     // The column's time span: from the world x of its left edge to that of
     // the next column, truncated to whole seconds.
@@ -92,19 +92,39 @@ void WeatherPlot::DrawCursorValue(wxDC* dc)
     const wxString t0 = timeOf(CursorX);
     const wxString t1 = timeOf(CursorX + 1);
 
-    dc->SetTextForeground(DateColour);
-    dc->DrawText(t0.Left(10), left, ViewTop);
-    dc->DrawText(t0.Mid(11, 5) + " - " + t1.Mid(11, 5), left, ViewTop + hW);
-
-    const auto series = [&](int row, const wxColour& colour, const char* title, double low,
-                            double high) {
-        dc->SetTextForeground(colour);
-        dc->DrawText(title, left, ViewTop + row * hW);
-        dc->DrawText(wxString::Format("Min: %s", ValueText(low)), left + wW,
-                     ViewTop + (row + 1) * hW);
-        dc->DrawText(wxString::Format("Max: %s", ValueText(high)), left + wW,
-                     ViewTop + (row + 2) * hW);
+    // The readout's lines: text, indent and colour, top to bottom.
+    struct Line {
+        wxString text;
+        int indent;
+        wxColour colour;
     };
-    series(2, Series1Colour, "Parameter 1:", Min1Column[c], Max1Column[c]);
-    series(5, Series2Colour, "Parameter 2:", Min2Column[c], Max2Column[c]);
+    const Line lines[] = {
+        {t0.Left(10), 0, DateColour},
+        {t0.Mid(11, 5) + " - " + t1.Mid(11, 5), 0, DateColour},
+        {"Parameter 1:", 0, Series1Colour},
+        {"Min: " + ValueText(Min1Column[c]), wW, Series1Colour},
+        {"Max: " + ValueText(Max1Column[c]), wW, Series1Colour},
+        {"Parameter 2:", 0, Series2Colour},
+        {"Min: " + ValueText(Min2Column[c]), wW, Series2Colour},
+        {"Max: " + ValueText(Max2Column[c]), wW, Series2Colour},
+    };
+
+    // Right of the plot; where the margin is too narrow for the widest line,
+    // moved left so that line ends at the bitmap's right edge.
+    int widest = 0;
+    for (const Line& line : lines)
+        widest = std::max(widest, line.indent + dc->GetTextExtent(line.text).x);
+    const int width = MaxPixelX + 1;
+    int left = ViewRight + LabelWidth;
+    if (left + widest > width)
+        left = std::max(0, width - widest);
+
+    // Nothing lands outside the bitmap, whatever the DC's own size.
+    wxDCClipper clip(*dc, wxRect(0, 0, width, MaxPixelY + 1));
+    int top = ViewTop;
+    for (const Line& line : lines) {
+        dc->SetTextForeground(line.colour);
+        dc->DrawText(line.text, left + line.indent, top);
+        top += hW;
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/filename.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -176,14 +178,17 @@ public:
         return Play("save", request, result);
     }
     int ChooseFolder(wxWindow* parent, const wxString& message, const wxString& startFolder,
-                     long, wxString&) override
+                     long, wxString& folder) override
     {
         FileChooserRequest request;
         request.parent = parent;
         request.title = message;
         request.startFolder = startFolder;
         FileChooserResult result;
-        return Play("folder", request, result);
+        const int id = Play("folder", request, result);
+        if (id == wxID_OK)
+            folder = result.path;
+        return id;
     }
 
 private:
@@ -196,6 +201,13 @@ private:
         m_answers.pop_front();
         result.paths = answer.paths;
         result.path = answer.path;
+        // As a real dialog: the folder it was in when it closed (that of the
+        // picked file), on the filter it was opened with.
+        const wxString picked = !answer.path.empty()
+                                    ? answer.path
+                                    : (answer.paths.empty() ? wxString() : answer.paths[0]);
+        result.folder = picked.empty() ? request.startFolder : wxFileName(picked).GetPath();
+        result.filterIndex = std::max(0, request.filterIndex);
         return answer.id;
     }
 

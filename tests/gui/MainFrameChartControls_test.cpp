@@ -1,6 +1,6 @@
 // The chart controls: parameter choices with their default and shared
 // scales, edited scales that survive date changes, "Show All Dates", and a
-// parameter chosen with the keyboard.
+// parameter chosen and a scale typed with the keyboard.
 #include "MainFrameChartStations.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +182,46 @@ TEST_F(ChartControlsTest, AParameterChosenWithTheKeyboardRedrawsTheChart)
     EXPECT_EQ(frame->State.Max2, 100);
     EXPECT_EQ(frame->Max2Field->GetValue(), "100");
     EXPECT_TRUE(frame->State.Chart->PlotReady);
+}
+
+TEST_F(ChartControlsTest, AScaleTypedAndLeftWithTabOrEnterIsAppliedAndRedrawn)
+{
+    // Tab from the last field of parameter 1 lands on the parameter 2 choice,
+    // a move the toolkit reports to the frame with no child-focus event.
+    struct Case {
+        int key;
+        const char* typed;
+        double max;
+    };
+    for (const Case& k : {Case{WXK_TAB, "45", 45}, Case{WXK_RETURN, "44", 44}}) {
+        frame->Max1Field->SetFocus();
+        ASSERT_TRUE(test::PumpUntil([&] { return wxWindow::FindFocus() == frame->Max1Field; }));
+        frame->Max1Field->ChangeValue("");
+        test::PumpUntilIdle();
+        const wxBitmap* before = frame->State.Chart->Buffer;
+        frame->State.Chart->PlotReady = false;
+        wxUIActionSimulator sim;
+        ASSERT_TRUE(sim.Text(k.typed));
+        ASSERT_TRUE(test::PumpUntil([&] { return frame->Max1Field->GetValue() == k.typed; }));
+        ASSERT_TRUE(sim.Char(k.key));
+        EXPECT_TRUE(test::PumpUntil([&] { return frame->State.Max1 == k.max; })) << k.key;
+        test::PumpUntilIdle();
+        EXPECT_TRUE(frame->State.ScaleEdited) << k.key;
+        EXPECT_NE(frame->State.Chart->Buffer, before) << k.key << ": redrawn";
+        EXPECT_TRUE(frame->State.Chart->PlotReady) << k.key;
+        if (k.key == WXK_RETURN) {
+            EXPECT_EQ(wxWindow::FindFocus(), frame->Max1Field) << "Enter keeps the focus";
+        }
+    }
+
+    // A scale that does not run upwards, left with Tab, shows the kept one.
+    frame->Max1Field->SetFocus();
+    ASSERT_TRUE(test::PumpUntil([&] { return wxWindow::FindFocus() == frame->Max1Field; }));
+    frame->Max1Field->ChangeValue("");
+    wxUIActionSimulator sim;
+    ASSERT_TRUE(sim.Text("-20"));
+    ASSERT_TRUE(test::PumpUntil([&] { return frame->Max1Field->GetValue() == "-20"; }));
+    ASSERT_TRUE(sim.Char(WXK_TAB));
+    EXPECT_TRUE(test::PumpUntil([&] { return frame->Max1Field->GetValue() == "44"; }));
+    EXPECT_EQ(frame->State.Max1, 44);
 }

@@ -1,6 +1,7 @@
 // The chart on its off-screen bitmap: frame, axes, series with their breaks,
 // rain totals, an empty period, the cursor and its readout through real
 // mouse input, and a screenshot of the charted real Canberra station.
+#include "CommandTestSupport.h"
 #include "MainFrameChartStations.h"
 
 #include <gtest/gtest.h>
@@ -404,4 +405,26 @@ TEST(MainFrameChart, TheChartSavesAsEachImageTypeTheToolkitWrites)
                 << c.name << ": the very pixels of the chart";
         }
     }
+}
+
+TEST(MainFrameChart, SavingTheChartRemembersTheFolderItWasSavedIn)
+{
+    test::TempDir dir;
+    const wxString path = dir.File("save.zip");
+    ASSERT_TRUE(test::WriteStation(path, {{"2024-03-05 10:00:00", Air(200)},
+                                          {"2024-03-05 10:30:00", Air(250)}}));
+    ChartWindow w;
+    OpenAirOnly(w, path);
+    const wxString pictures = dir.File("pictures");
+    ASSERT_TRUE(wxFileName::Mkdir(pictures));
+    w.frame->View.LastPath = dir.Path();
+
+    test::ScriptedChooser chooser;
+    chooser.Add({wxID_OK, {}, pictures + "/chart.png"});
+    wxCommandEvent save(wxEVT_MENU, MainFrame::ID_SAVE_IMAGE);
+    w.frame->ProcessWindowEvent(save);
+    ASSERT_EQ(chooser.Requests().size(), 1u);
+    EXPECT_EQ(chooser.Requests()[0].request.startFolder, dir.Path());
+    EXPECT_TRUE(wxFileExists(pictures + "/chart.png"));
+    EXPECT_EQ(w.frame->View.LastPath, pictures) << "the next save starts there";
 }

@@ -448,3 +448,32 @@ TEST_F(MainFrameDatabaseTest, ALongOpenShowsTheBusyCursorAndWindowsStillRepaint)
     other->Destroy();
     test::PumpUntilIdle();
 }
+
+// Ctrl+N while a date picker has the keyboard focus: both pickers show the
+// day the close sets, whichever of them holds the focus.
+TEST_F(MainFrameDatabaseTest, ControlNInADatePickerResetsBothPickers)
+{
+    for (const bool start : {true, false}) {
+        frame->FileOpen(*canberra);
+        test::PumpUntilIdle();
+        ASSERT_TRUE(frame->State.DatabaseOpen);
+        ASSERT_EQ(frame->StartDatePicker->GetValue().GetDateOnly(), Day(2024, wxDateTime::Jan, 28));
+        wxDatePickerCtrl* focused = start ? frame->StartDatePicker : frame->EndDatePicker;
+        ASSERT_TRUE(test::FocusForKeys(focused));
+        test::StderrCapture errors;
+        wxUIActionSimulator sim;
+        sim.Char('N', wxMOD_CONTROL);
+        ASSERT_TRUE(test::PumpUntil([&] { return !frame->State.DatabaseOpen; })) << start;
+        test::PumpUntilIdle();
+        // The focus leaves the picker, as the user does next.
+        frame->Min1Field->SetFocus();
+        test::PumpUntilIdle();
+        const wxDateTime today = wxDateTime::Today();
+        EXPECT_EQ(frame->StartDatePicker->GetValue().GetDateOnly(), today)
+            << start << ": " << frame->StartDatePicker->GetValue().FormatISODate();
+        EXPECT_EQ(frame->EndDatePicker->GetValue().GetDateOnly(), today) << start;
+        EXPECT_EQ(frame->State.StartDate.GetDateOnly(), today) << start;
+        const std::string err = errors.Text();
+        EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+    }
+}

@@ -189,7 +189,8 @@ TEST(WeatherPlot, ThinnedSeriesDrawTheSamePictureAsEveryPoint)
 
 TEST(WeatherPlot, TheReadoutShowsTheColumnsDateTimeSpanAndBothRanges)
 {
-    HostPtr host = MakeHost(800, 600);
+    // Wide enough for the readout to fit right of the plot.
+    HostPtr host = MakeHost(1200, 600);
     WeatherPlot* plot = host->Plot;
     ChartFrame(plot, 2, 0, 40);
     plot->StartTime = boost::posix_time::ptime(boost::gregorian::date(2024, 3, 5));
@@ -203,7 +204,7 @@ TEST(WeatherPlot, TheReadoutShowsTheColumnsDateTimeSpanAndBothRanges)
     const int x = plot->WorldToDeviceX(0.5);
     plot->CursorValue = (x - plot->ViewLeft) / plot->XScale + plot->XMin;
 
-    const wxSize size(800, 600);
+    const wxSize size(1200, 600);
     const auto blank = [&](wxBitmap& bitmap, wxMemoryDC& dc) {
         bitmap.Create(size);
         dc.SelectObject(bitmap);
@@ -221,6 +222,7 @@ TEST(WeatherPlot, TheReadoutShowsTheColumnsDateTimeSpanAndBothRanges)
     wxCoord wW = 0, hW = 0;
     reference.GetTextExtent("W", &wW, &hW);
     const int left = plot->ViewRight + plot->LabelWidth;
+    ASSERT_LE(left + wW + reference.GetTextExtent("Parameter 1:").x, plot->MaxPixelX + 1);
     const int top = plot->ViewTop;
     const auto timeOf = [&](int px) {
         const double days = (px - plot->ViewLeft) / plot->XScale + plot->XMin;
@@ -267,5 +269,90 @@ TEST(WeatherPlot, TheReadoutShowsTheColumnsDateTimeSpanAndBothRanges)
         for (int i = 0; i < image.GetWidth() * image.GetHeight() * 3 && white; ++i)
             white = image.GetData()[i] == 255;
         EXPECT_TRUE(white) << variant;
+    }
+}
+
+TEST(WeatherPlot, AReadoutWiderThanTheRightMarginEndsWholeAtTheBitmapsRightEdge)
+{
+    // A small window, and a full-screen one with the chart's gap to the plot.
+    struct Case {
+        int width;
+        int labelWidth;
+    };
+    for (const Case& k : {Case{400, 10}, Case{1280, 40}}) {
+        HostPtr host = MakeHost(k.width, 600);
+        WeatherPlot* plot = host->Plot;
+        ASSERT_EQ(plot->MaxPixelX + 1, k.width);
+        ChartFrame(plot, 31, -1000, 100000);
+        plot->LabelWidth = k.labelWidth;
+        plot->StartTime = boost::posix_time::ptime(boost::gregorian::date(2024, 1, 5));
+        plot->SeriesIndex = 1;
+        const wxRealPoint values[] = {{15.5, 12345.678}, {15.5, -999.125}};
+        plot->DrawSeries(2, values);
+        plot->SeriesIndex = 0;
+        plot->PlotReady = true;
+        plot->CursorShown = true;
+        const int x = plot->WorldToDeviceX(15.5);
+        plot->CursorValue = (x - plot->ViewLeft) / plot->XScale + plot->XMin;
+
+        // Drawn into a bitmap wider than the chart's, to see any spill.
+        const wxSize size(k.width + 300, 600);
+        const auto blank = [&](wxBitmap& bitmap, wxMemoryDC& dc) {
+            bitmap.Create(size);
+            dc.SelectObject(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetFont(*wxNORMAL_FONT);
+        };
+        wxBitmap drawn, expected;
+        wxMemoryDC dc, reference;
+        blank(drawn, dc);
+        blank(expected, reference);
+        plot->DrawCursorValue(&dc);
+
+        wxCoord wW = 0, hW = 0;
+        reference.GetTextExtent("W", &wW, &hW);
+        const wxString texts[] = {"Parameter 1:", "Min: -999.125", "Max: 12345.678",
+                                  "Parameter 2:", "Min: -", "Max: -"};
+        const int indents[] = {0, wW, wW, 0, wW, wW};
+        int widest = reference.GetTextExtent("2024-01-20").x;
+        for (int i = 0; i < 6; ++i)
+            widest = std::max(widest, indents[i] + reference.GetTextExtent(texts[i]).x);
+        ASSERT_GT(plot->ViewRight + k.labelWidth + widest, k.width) << "the case does not fit";
+        const int left = k.width - widest;
+        ASSERT_GT(left, plot->ViewLeft);
+
+        dc.SelectObject(wxNullBitmap);
+        const wxImage image = drawn.ConvertToImage();
+        int rightmost = -1;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int px = 0; px < image.GetWidth(); ++px)
+                if (image.GetRed(px, y) != 255 || image.GetGreen(px, y) != 255 ||
+                    image.GetBlue(px, y) != 255)
+                    rightmost = std::max(rightmost, px);
+        EXPECT_LT(rightmost, k.width) << k.width << ": nothing drawn outside the bitmap";
+        EXPECT_GE(rightmost, k.width - 4) << k.width << ": the widest line ends at the edge";
+
+        // Every line whole, left-aligned at the shifted place.
+        const int top = plot->ViewTop;
+        const auto hhmm = [](const boost::posix_time::ptime& t) {
+            return wxString::Format("%02d:%02d", int(t.time_of_day().hours()),
+                                    int(t.time_of_day().minutes()));
+        };
+        const auto timeOf = [&](int px) {
+            const double days = (px - plot->ViewLeft) / plot->XScale + plot->XMin;
+            return plot->StartTime + boost::posix_time::seconds(long(days * 86400.0));
+        };
+        const boost::posix_time::ptime t0 = timeOf(x), t1 = timeOf(x + 1);
+        reference.SetTextForeground(*wxBLACK);
+        EXPECT_EQ(t0.date(), boost::gregorian::date(2024, 1, 20));
+        reference.DrawText("2024-01-20", left, top);
+        reference.DrawText(hhmm(t0) + " - " + hhmm(t1), left, top + hW);
+        for (int i = 0; i < 6; ++i) {
+            reference.SetTextForeground(i < 3 ? wxColour(255, 0, 0) : wxColour(0, 0, 255));
+            reference.DrawText(texts[i], left + indents[i], top + (2 + i) * hW);
+        }
+        reference.SelectObject(wxNullBitmap);
+        EXPECT_TRUE(SameImages(image, expected.ConvertToImage())) << k.width;
     }
 }
