@@ -19,7 +19,6 @@
 namespace {
 
 // Output is handed to the file in blocks of about this size.
-constexpr size_t kWriteBlock = 1 << 20;
 
 // Appends UTF-8 text with each line break written as CR LF.
 void AppendLine(std::string& out, const wxString& text)
@@ -112,12 +111,9 @@ bool MainFrame::SaveDisplayedData(const wxString& path)
                             WeatherList::FormatParamValue(record, State.Parameter2));
         firstLine = false;
         previous = when;
-        if (out.size() >= kWriteBlock) {
-            ok = file.Write(out);
-            out.clear();
-            if (!ok)
-                break;
-        }
+        ok = file.WriteFullBlock(out);
+        if (!ok)
+            break;
     }
     if (ok && !out.empty())
         ok = file.Write(out);

@@ -42,6 +42,15 @@ bool ReplacingFile::Write(const std::string& bytes)
     return m_file && std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
 }
 
+bool ReplacingFile::WriteFullBlock(std::string& pending)
+{
+    if (pending.size() < WriteBlock)
+        return true;
+    const bool ok = Write(pending);
+    pending.clear();
+    return ok;
+}
+
 bool ReplacingFile::Commit()
 {
     if (m_file) {

@@ -24,6 +24,11 @@ public:
     bool Open();
     // Appends bytes to the opened file.
     bool Write(const std::string& bytes);
+    // Text is gathered in blocks of about this size before it is written.
+    static constexpr size_t WriteBlock = 1 << 20;
+    // Writes and empties pending once it holds a whole block; false when
+    // that write failed.
+    bool WriteFullBlock(std::string& pending);
     // Flushes the opened file to the disk and closes it, then renames the
     // temporary file over the target; false when any step failed (the
     // temporary file is then dropped by Discard or the destructor).

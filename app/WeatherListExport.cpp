@@ -23,7 +23,6 @@ namespace {
 const char* const kProgramTitle = "Nimbrel version 1.6";
 
 // Output is handed to the file in blocks of about this size.
-constexpr size_t kWriteBlock = 1 << 20;
 
 // A Bureau time text without its "-", ":" and blanks (YYYYMMDDhhmmss).
 std::string CompactTime(const std::string& text)
@@ -106,7 +105,7 @@ bool WeatherList::SaveToCSV(wxString path) const
     }
 
     std::string out;
-    out.reserve(kWriteBlock + 4096);
+    out.reserve(ReplacingFile::WriteBlock + 4096);
     out += "\xEF\xBB\xBF";
     out += (StationCsvHeader + "," + ObservationCsvHeader + ",AXFfirstline").utf8_string();
     out += Platform::LineEnd;
@@ -121,12 +120,9 @@ bool WeatherList::SaveToCSV(wxString path) const
     for (const WeatherRecord& record : records) {
         out += station;
         StationCsv::AppendRecordLine(out, record, names);
-        if (out.size() >= kWriteBlock) {
-            ok = file.Write(out);
-            out.clear();
-            if (!ok)
-                break;
-        }
+        ok = file.WriteFullBlock(out);
+        if (!ok)
+            break;
     }
     if (ok && !out.empty())
         ok = file.Write(out);
@@ -248,7 +244,7 @@ bool WeatherList::SaveToJSON(wxString path) const
     }
 
     std::string out;
-    out.reserve(kWriteBlock + 8192);
+    out.reserve(ReplacingFile::WriteBlock + 8192);
     out += "\xEF\xBB\xBF";
     AppendWithCrLf(out, skeleton.substr(0, hole + 1), "");
     // An element sits at the fourth level: its lines are indented by 9.
@@ -267,12 +263,9 @@ bool WeatherList::SaveToJSON(wxString path) const
         out += indent;
         AppendWithCrLf(out, element, indent);
         ++sortOrder;
-        if (out.size() >= kWriteBlock) {
-            ok = file.Write(out);
-            out.clear();
-            if (!ok)
-                break;
-        }
+        ok = file.WriteFullBlock(out);
+        if (!ok)
+            break;
     }
     if (ok) {
         out += "\r\n";
