@@ -7,6 +7,8 @@
 #include "GuiTestSupport.h"
 #include "kywxFileDialogs.h"
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
@@ -159,6 +161,9 @@ public:
 
     void Add(const Answer& answer) { m_answers.push_back(answer); }
     const std::vector<Request>& Requests() const { return m_requests; }
+    size_t Unanswered() const { return m_answers.size(); }
+    // A chooser opened with no answer left fails the test (it is cancelled).
+    void SetStrict(bool strict) { m_strict = strict; }
     void Clear()
     {
         m_answers.clear();
@@ -195,8 +200,12 @@ private:
     int Play(const wxString& kind, const FileChooserRequest& request, FileChooserResult& result)
     {
         m_requests.push_back({kind, request});
-        if (m_answers.empty())
+        if (m_answers.empty()) {
+            if (m_strict)
+                ADD_FAILURE() << "a file chooser (" << kind.utf8_string() << ", \""
+                              << request.title.utf8_string() << "\") nobody expected";
             return wxID_CANCEL;
+        }
         const Answer answer = m_answers.front();
         m_answers.pop_front();
         result.paths = answer.paths;
@@ -212,6 +221,7 @@ private:
     }
 
     FileChooser* m_previous = nullptr;
+    bool m_strict = false;
     std::deque<Answer> m_answers;
     std::vector<Request> m_requests;
 };

@@ -4,6 +4,7 @@
 // by line.
 #pragma once
 
+#include "CommandTestSupport.h"
 #include "GuiTestSupport.h"
 #include "MainFrame.h"
 #include "Platform.h"
@@ -91,72 +92,20 @@ private:
 
 // The user's answers to the file choosers, in order: each accepted with the
 // path given (the folder the dialog ends in is the chosen file's), or
-// cancelled with an empty path. Keeps what each chooser was opened with.
-class ScenarioChooser : public FileChooser {
+// cancelled with an empty path. A chooser nobody expected fails the test.
+class ScenarioChooser : public test::ScriptedChooser {
 public:
-    struct Request {
-        wxString kind;
-        FileChooserRequest request;
-    };
-
-    ScenarioChooser() { m_previous = FileChooser::Set(this); }
-    ~ScenarioChooser() override { FileChooser::Set(m_previous); }
-
-    void Answer(const wxString& path) { m_answers.push_back(path); }
-    const std::vector<Request>& Requests() const { return m_requests; }
-    size_t Unanswered() const { return m_answers.size(); }
-
-    int OpenOne(const FileChooserRequest& request, FileChooserResult& result) override
+    ScenarioChooser() { SetStrict(true); }
+    void Answer(const wxString& path)
     {
-        return Play("open one", request, result);
-    }
-    int OpenSeveral(const FileChooserRequest& request, FileChooserResult& result) override
-    {
-        const int answer = Play("open several", request, result);
-        if (answer == wxID_OK)
-            result.paths.Add(result.path);
-        return answer;
-    }
-    int Save(const FileChooserRequest& request, FileChooserResult& result) override
-    {
-        return Play("save", request, result);
-    }
-    int ChooseFolder(wxWindow* parent, const wxString& message, const wxString& startFolder,
-                     long, wxString& folder) override
-    {
-        FileChooserRequest request;
-        request.parent = parent;
-        request.title = message;
-        request.startFolder = startFolder;
-        FileChooserResult result;
-        const int answer = Play("folder", request, result);
-        if (answer == wxID_OK)
-            folder = result.path;
-        return answer;
-    }
-
-private:
-    int Play(const wxString& kind, const FileChooserRequest& request, FileChooserResult& result)
-    {
-        m_requests.push_back({kind, request});
-        if (m_answers.empty()) {
-            ADD_FAILURE() << "a file chooser (" << kind.utf8_string() << ", \""
-                          << request.title.utf8_string() << "\") nobody expected";
-            return wxID_CANCEL;
+        if (path.empty()) {
+            Add({wxID_CANCEL, {}, wxString()});
+            return;
         }
-        const wxString path = m_answers.front();
-        m_answers.pop_front();
-        if (path.empty())
-            return wxID_CANCEL;
-        result.path = path;
-        result.folder = wxFileName(path).GetPath();
-        result.filterIndex = request.filterIndex < 0 ? 0 : request.filterIndex;
-        return wxID_OK;
+        wxArrayString paths;
+        paths.Add(path);
+        Add({wxID_OK, paths, path});
     }
-
-    FileChooser* m_previous = nullptr;
-    std::deque<wxString> m_answers;
-    std::vector<Request> m_requests;
 };
 
 // The menu item of the frame's menu bar with the identifier, or null.
