@@ -11,45 +11,8 @@ Writes AboutBack.png, VeltaGlyph.png, ProgramIconBmp.png and AboutPictures.h bes
 """
 import math
 import os
-import struct
-import zlib
 
 import make_program_icon as icon
-
-
-def png_bytes(rows):
-    height, width = len(rows), len(rows[0])
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
-
-
-def supersampled(width, height, sample, factor):
-    rows = []
-    for py in range(height):
-        row = []
-        for px in range(width):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(factor):
-                for sx in range(factor):
-                    r, g, b, a = sample(px + (sx + 0.5) / factor, py + (sy + 0.5) / factor)
-                    acc[0] += r * a
-                    acc[1] += g * a
-                    acc[2] += b * a
-                    acc[3] += a
-            if acc[3]:
-                pixel = [round(acc[i] / acc[3]) for i in range(3)] + [round(acc[3] / factor ** 2)]
-            else:
-                pixel = [0, 0, 0, 0]
-            row.append(pixel)
-        rows.append(row)
-    return rows
 
 
 def mix(a, b, t):
@@ -143,10 +106,10 @@ def header_text(pictures):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     pictures = [
-        ("AboutBackPng", "AboutBack.png", png_bytes(render_back())),
-        ("VeltaGlyphPng", "VeltaGlyph.png", png_bytes(supersampled(GLYPH_W, GLYPH_H, glyph_sample, 4))),
+        ("AboutBackPng", "AboutBack.png", icon.png_bytes(render_back())),
+        ("VeltaGlyphPng", "VeltaGlyph.png", icon.png_bytes(icon.supersampled(GLYPH_W, GLYPH_H, glyph_sample, 4))),
         ("ProgramIconBmpPng", "ProgramIconBmp.png",
-         png_bytes(supersampled(BMP_SIZE, BMP_SIZE, icon_sample, 4))),
+         icon.png_bytes(icon.supersampled(BMP_SIZE, BMP_SIZE, icon_sample, 4))),
     ]
     for _, file_name, data in pictures:
         with open(os.path.join(here, file_name), "wb") as f:

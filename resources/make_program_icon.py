@@ -60,23 +60,22 @@ def sample(x, y):
     return colour + (255,)
 
 
-def render():
+def supersampled(width, height, sample, factor):
+    """Rows of RGBA pixels, each the alpha-weighted mean of factor x factor samples."""
     rows = []
-    for py in range(SIZE):
+    for py in range(height):
         row = []
-        for px in range(SIZE):
-            acc = [0, 0, 0, 0]
-            for sy in range(SUPER):
-                for sx in range(SUPER):
-                    r, g, b, a = sample(px + (sx + 0.5) / SUPER, py + (sy + 0.5) / SUPER)
+        for px in range(width):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(factor):
+                for sx in range(factor):
+                    r, g, b, a = sample(px + (sx + 0.5) / factor, py + (sy + 0.5) / factor)
                     acc[0] += r * a
                     acc[1] += g * a
                     acc[2] += b * a
                     acc[3] += a
-            n = SUPER * SUPER
-            alpha = acc[3] / n
             if acc[3]:
-                pixel = [round(acc[i] / acc[3]) for i in range(3)] + [round(alpha)]
+                pixel = [round(acc[i] / acc[3]) for i in range(3)] + [round(acc[3] / factor ** 2)]
             else:
                 pixel = [0, 0, 0, 0]
             row.append(pixel)
@@ -84,13 +83,19 @@ def render():
     return rows
 
 
+def render():
+    return supersampled(SIZE, SIZE, sample, SUPER)
+
+
 def png_bytes(rows):
+    height, width = len(rows), len(rows[0])
+
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in rows)
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))
 
