@@ -6,10 +6,9 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/wfstream.h>
+#include <wx/stream.h>
 
 #include <cstdio>
-#include <memory>
 #include <regex>
 
 namespace {
@@ -60,7 +59,7 @@ long FinishRequest(CURL* handle)
 // Where a body goes, and how much of it may come: the write callback stops
 // the transfer once the limit would be passed.
 struct BodySink {
-    wxOutputStream* stream = nullptr;
+    FILE* file = nullptr;
     std::string* text = nullptr;
     curl_off_t limit = 0;
     curl_off_t received = 0;
@@ -80,7 +79,20 @@ size_t WriteToSink(char* data, size_t size, size_t count, void* userData)
     sink->received += static_cast<curl_off_t>(bytes);
     if (sink->text)
         return EasyCurl::WriteToString(data, size, count, sink->text);
-    return EasyCurl::WriteToStream(data, size, count, sink->stream);
+    if (!sink->file)
+        return 0;
+    // A short write (a full disk) makes libcurl end the transfer with a write error.
+    return fwrite(data, 1, bytes, sink->file);
+}
+
+// Flushes and closes a downloaded file, exactly once whatever happens; false
+// when any write failed, the last flush included (a full disk often shows
+// only there).
+bool CloseDownload(FILE* file)
+{
+    const bool written = fflush(file) == 0 && !ferror(file);
+    const bool closed = fclose(file) == 0;
+    return written && closed;
 }
 
 // The result of a transfer whose body went to sink.
@@ -200,14 +212,13 @@ int EasyCurl::DownloadWithHeaders(const wxString& url, const wxString& path,
         rc = SetCommonOptions(*this, MaxDownloadSize);
 
     int result = static_cast<int>(rc);
-    std::unique_ptr<wxFFileOutputStream> out;
+    // Plain stdio, so that every write and the one close are checked here and
+    // nothing is reported or closed behind this function's back.
+    FILE* out = nullptr;
     if (rc == CURLE_OK) {
-        wxLogNull quiet;  // an unusable file is reported through the result alone
-        out.reset(new wxFFileOutputStream(path, "wb"));
-        if (!out->IsOk()) {
-            out.reset();
+        out = wxFopen(path, "wb");
+        if (!out)
             result = -1;
-        }
     }
 
     if (out) {
@@ -223,7 +234,7 @@ int EasyCurl::DownloadWithHeaders(const wxString& url, const wxString& path,
             list = curl_slist_append(list, "Accept:");
 
         BodySink sink;
-        sink.stream = out.get();
+        sink.file = out;
         sink.limit = MaxDownloadSize;
         rc = curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &sink);
         if (rc == CURLE_OK)
@@ -234,8 +245,8 @@ int EasyCurl::DownloadWithHeaders(const wxString& url, const wxString& path,
         HttpStatus = FinishRequest(Handle);
         curl_slist_free_all(list);
 
-        const bool closed = out->Close();
-        out.reset();
+        const bool closed = CloseDownload(out);
+        out = nullptr;
         if (result == 0 && !closed)
             result = static_cast<int>(CURLE_WRITE_ERROR);
         if (result != 0) {

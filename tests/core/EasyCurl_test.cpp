@@ -8,10 +8,13 @@
 #include <wx/filename.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -308,6 +311,54 @@ TEST_F(EasyCurlTest, RefusedConnectionFailsAndLeavesNoFile)
     EXPECT_EQ(curl->DownloadFile(url, out.File("a"), ""), CURLE_COULDNT_CONNECT);
     EXPECT_EQ(curl->HttpStatus, 0);
     EXPECT_FALSE(wxFileExists(out.File("a")));
+}
+
+// A write that fails at any point, as on a full disk, ends the download in a
+// write error and leaves no file; the program goes on. A file-size limit
+// makes every write past it fail, as a full disk does. Limits inside the last
+// block of the file make only the final flush fail, when the file is closed.
+TEST_F(EasyCurlTest, FailedWritesAtManySizesEndInAWriteErrorAndLeaveNoFile)
+{
+    const std::string axf = test::ReadBytes(test::DataPath("bureau/IDN60903.94926-2015-07.axf"));
+    ASSERT_EQ(axf.size(), 38062u);
+    ASSERT_TRUE(test::WriteBytes(www->File("station.axf"), axf));
+    const rlim_t limits[] = {0,     1,     100,   4095,  4096,  4097,  8192,  16384, 16385,
+                             32768, 36863, 36864, 36865, 37000, 38000, 38061, 38062, 38063,
+                             38912, 40960, 65536};
+    for (const char* path : {"/station.axf", "/gzip/station.axf"}) {
+        for (const rlim_t limit : limits) {
+            SCOPED_TRACE(std::string(path) + " with room for " + std::to_string(limit) + " bytes");
+            const wxString target = out.File("station");
+            const wxString url = server->Url(path);
+            const std::string failure = test::RunInChild([&]() -> std::string {
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit most{limit, limit};
+                if (setrlimit(RLIMIT_FSIZE, &most) != 0)
+                    return "no file-size limit";
+                test::LogCapture log;
+                EasyCurl child("Mozilla/5.0");
+                const int rc = child.DownloadFile(url, target, "");
+                // The caller reports a failure; the download itself says nothing.
+                if (!log.Texts().empty())
+                    return "the download logged: " + log.Texts().front().utf8_string();
+                if (limit >= axf.size()) {
+                    if (rc != 0)
+                        return "the download failed with " + std::to_string(rc);
+                    if (test::ReadBytes(target) != axf)
+                        return "the file differs from the served one";
+                    return std::string();
+                }
+                if (rc != CURLE_WRITE_ERROR)
+                    return "the result is " + std::to_string(rc) + ", not a write error";
+                if (wxFileExists(target))
+                    return "a file is left behind";
+                return std::string();
+            });
+            EXPECT_EQ(failure, "");
+            if (wxFileExists(target))
+                wxRemoveFile(target);
+        }
+    }
 }
 
 TEST_F(EasyCurlTest, UnopenableOutputFileSendsNothing)
