@@ -14,50 +14,6 @@ wxString CheckUpdates::VersionListUrl = "https://www.tarvelon.example/soft/versi
 long CheckUpdates::ConnectTimeout = 10;
 long CheckUpdates::Timeout = 30;
 
-namespace {
-
-// One GET of url into text on the handle of curl: no redirect followed, an
-// HTTP error status fails, and the whole request is bounded in time, so the
-// window that waits for it never hangs on a silent server.
-CURLcode FetchText(EasyCurl& curl, const wxString& url, wxString& text)
-{
-    CURL* h = curl.Handle;
-    std::string body;
-    curl_easy_reset(h);
-    CURLcode rc = curl_easy_setopt(h, CURLOPT_URL, static_cast<const char*>(url.utf8_str()));
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_USERAGENT,
-                              static_cast<const char*>(curl.UserAgent.utf8_str()));
-#if LIBCURL_VERSION_NUM >= 0x075500
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-#else
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-#endif
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, CheckUpdates::ConnectTimeout);
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_TIMEOUT, CheckUpdates::Timeout);
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &EasyCurl::WriteToString);
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-    if (rc == CURLE_OK)
-        rc = curl_easy_perform(h);
-    curl_easy_reset(h);
-    text = rc == CURLE_OK ? EasyCurl::DecodeText(body) : wxString();
-    return rc;
-}
-
-}  // namespace
-
 bool CheckUpdates::GetVersion(wxString name, wxString& version)
 {
     wxString response;
@@ -65,9 +21,17 @@ bool CheckUpdates::GetVersion(wxString name, wxString& version)
     EasyCurl curl("Mozilla/5.0");
     if (!curl.Handle)
         return false;
-    const CURLcode rc = FetchText(curl, url, response);
-    if (rc != CURLE_OK) {
-        wxLogError("%s", curl_easy_strerror(rc));
+    // No redirect is followed (EasyCurl's default), an HTTP error status
+    // fails, the whole request is bounded in time so that the window waiting
+    // for it never hangs on a silent server, and a list longer than
+    // EasyCurl::TextSizeLimit fails as well.
+    curl.ConnectTimeout = ConnectTimeout;
+    curl.TransferTimeout = Timeout;
+    curl.TextFailsOnErrorStatus = true;
+    const int rc = curl.GetString(url, response);
+    if (rc != 0) {
+        if (rc > 0)
+            wxLogError("%s", curl_easy_strerror(static_cast<CURLcode>(rc)));
         wxLogError("%s", "Network Error!\n\nURL:\n" + url);
         return false;
     }

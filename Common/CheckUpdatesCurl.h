@@ -10,7 +10,8 @@
 class CheckUpdates {
 public:
     // Fetches the version list (GUI thread; blocks for at most Timeout
-    // seconds) and stores the version listed for the program in version.
+    // seconds; a list longer than EasyCurl::TextSizeLimit is a failed
+    // transfer) and stores the version listed for the program in version.
     // True when a non-empty version was found; false otherwise, after
     // reporting a failed transfer itself (wxLogError).
     static bool GetVersion(wxString name, wxString& version);

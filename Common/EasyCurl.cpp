@@ -284,6 +284,8 @@ int EasyCurl::GetString(wxString url, wxString& text)
     text.clear();
     if (rc == CURLE_OK)
         rc = curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &sink);
+    if (rc == CURLE_OK && TextFailsOnErrorStatus)
+        rc = curl_easy_setopt(Handle, CURLOPT_FAILONERROR, 1L);
     if (rc == CURLE_OK)
         rc = SetCommonOptions(*this, MaxTextSize);
     if (rc == CURLE_OK)

@@ -8,7 +8,8 @@
 // (MaxDownloadSize after decoding for a file, MaxTextSize for a text) is
 // stopped (CURLE_FILESIZE_EXCEEDED).
 // A file download fails on an HTTP status of 400 or more
-// (CURLE_HTTP_RETURNED_ERROR); a text download takes the body of any status.
+// (CURLE_HTTP_RETURNED_ERROR); a text download takes the body of any status
+// unless TextFailsOnErrorStatus is set.
 // A file download that does not succeed leaves no output file behind.
 #pragma once
 
@@ -71,6 +72,9 @@ public:
     // Body limits of the next requests (see DownloadSizeLimit, TextSizeLimit).
     curl_off_t MaxDownloadSize = DownloadSizeLimit;
     curl_off_t MaxTextSize = TextSizeLimit;
+    // When set, a text download fails on an HTTP status of 400 or more, as a
+    // file download always does.
+    bool TextFailsOnErrorStatus = false;
 };
 
 bool ValidateUrl(wxString& url);

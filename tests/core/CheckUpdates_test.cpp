@@ -2,6 +2,7 @@
 // whole request against a loopback server.
 #include "CheckUpdatesCurl.h"
 
+#include "EasyCurl.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
@@ -11,6 +12,8 @@
 #include <wx/stopwatch.h>
 
 #include <clocale>
+#include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -127,6 +130,14 @@ TEST(CompareVersions, IgnoresADecimalCommaLocale)
     EXPECT_EQ(older, CheckUpdates::Outcome::UpToDate);
     EXPECT_TRUE(parsed);
     EXPECT_DOUBLE_EQ(value, 1.75);
+}
+
+// The most memory the process has held so far, in KiB.
+long PeakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 // A TCP port on 127.0.0.1 with nothing listening on it.
@@ -254,6 +265,77 @@ TEST_F(GetVersionTest, ASilentServerEndsAtTheTimeOut)
     const auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+}
+
+// A server that never stops sending must not hold the window for long nor
+// fill the memory: the list is cut off at the text limit and the check fails.
+TEST_F(GetVersionTest, AnEndlessListFailsPromptlyAtTheTextLimit)
+{
+    CheckUpdates::VersionListUrl = server->Url("/endless?seconds=10");
+    CheckUpdates::Timeout = 10;
+    test::LogCapture log;
+    wxString version;
+    const long before = PeakKiB();
+    wxStopWatch watch;
+    EXPECT_FALSE(CheckUpdates::GetVersion("Nimbrel", version));
+    const long elapsed = watch.Time();
+    EXPECT_LT(PeakKiB() - before, 64L * 1024) << "KiB more memory held";
+    const auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    // Cut off by its size, not by the time-out.
+    EXPECT_EQ(errors[0], curl_easy_strerror(CURLE_FILESIZE_EXCEEDED));
+    EXPECT_EQ(errors[1], "Network Error!\n\nURL:\n" + CheckUpdates::VersionListUrl);
+    EXPECT_LT(elapsed, 10000);
+}
+
+// A list of the limit's length is read; one byte more is a failed check, even
+// when the program's line comes first, and so is a "version" longer than the limit.
+TEST_F(GetVersionTest, AListOverTheTextLimitFailsTheCheck)
+{
+    const size_t limit = static_cast<size_t>(EasyCurl::TextSizeLimit);
+    ASSERT_EQ(limit, 1u << 20);
+    struct Case {
+        const char* name;
+        std::string body;
+        bool found;
+    };
+    const std::string line = "Nimbrel,1.7\r\n";
+    const Case cases[] = {
+        {"at-limit.txt", line + std::string(limit - line.size(), '#'), true},
+        {"over-limit.txt", line + std::string(limit + 1 - line.size(), '#'), false},
+        {"long-version.txt", "Nimbrel," + std::string(2 * limit, '1') + "\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::WriteBytes(www->File(wxString("soft/") + c.name), c.body));
+        CheckUpdates::VersionListUrl = server->Url(std::string("/soft/") + c.name);
+        test::LogCapture log;
+        wxString version;
+        EXPECT_EQ(CheckUpdates::GetVersion("Nimbrel", version), c.found);
+        const auto errors = log.Errors();
+        if (c.found) {
+            EXPECT_EQ(version, "1.7");
+            EXPECT_TRUE(errors.empty());
+        } else {
+            EXPECT_TRUE(version.empty());
+            ASSERT_EQ(errors.size(), 2u);
+            EXPECT_EQ(errors[0], curl_easy_strerror(CURLE_FILESIZE_EXCEEDED));
+        }
+    }
+}
+
+// Only http and https addresses are fetched.
+TEST_F(GetVersionTest, AFileAddressIsRefused)
+{
+    test::TempDir local;
+    ASSERT_TRUE(test::WriteBytes(local.File("versions.txt"), "Nimbrel,1.7\r\n"));
+    CheckUpdates::VersionListUrl = "file://" + local.File("versions.txt");
+    test::LogCapture log;
+    wxString version;
+    EXPECT_FALSE(CheckUpdates::GetVersion("Nimbrel", version));
+    const auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL));
 }
 
 }  // namespace

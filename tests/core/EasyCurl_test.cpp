@@ -177,6 +177,25 @@ TEST_F(EasyCurlTest, TextOfAnErrorPageIsReturnedWithSuccess)
     }
 }
 
+TEST_F(EasyCurlTest, TextOfAnErrorPageFailsWhenAskedTo)
+{
+    curl->TextFailsOnErrorStatus = true;
+    for (const char* path : {"/status/404", "/status/500"}) {
+        SCOPED_TRACE(path);
+        wxString text = "old";
+        EXPECT_EQ(curl->GetString(server->Url(path), text), CURLE_HTTP_RETURNED_ERROR);
+        EXPECT_EQ(curl->HttpStatus, std::stol(std::string(path).substr(8)));
+        EXPECT_TRUE(text.empty()) << text;
+    }
+    // A redirect is no error: its body is the text.
+    wxString text;
+    EXPECT_EQ(curl->GetString(server->Url("/redirect/1/b.txt"), text), 0);
+    EXPECT_EQ(curl->HttpStatus, 302);
+    EXPECT_TRUE(text.Contains("<a href=\"/b.txt\">moved</a>")) << text;
+    EXPECT_EQ(curl->GetString(server->Url("/b.txt"), text), 0);
+    EXPECT_EQ(text, "second file\r\n");
+}
+
 TEST_F(EasyCurlTest, EndlessBodyStopsAtTheDownloadLimitAndLeavesNoFile)
 {
     EXPECT_EQ(EasyCurl::DownloadSizeLimit, curl_off_t(64) << 20);
