@@ -10,7 +10,8 @@
 // A file download fails on an HTTP status of 400 or more
 // (CURLE_HTTP_RETURNED_ERROR); a text download takes the body of any status
 // unless TextFailsOnErrorStatus is set.
-// A file download that does not succeed leaves no output file behind.
+// A file download that does not succeed, a failed write to the file (a full
+// disk) included, leaves no output file behind.
 #pragma once
 
 #include <curl/curl.h>
@@ -37,9 +38,10 @@ public:
     int GetString(wxString url, wxString& text);
     void SetVerboseLog(const wxString& path);
 
-    // libcurl write callbacks. WriteToStream takes a wxOutputStream*;
-    // WriteToString takes a std::string* and appends the raw bytes, which the
-    // request decodes once the transfer has ended.
+    // libcurl write callbacks. WriteToStream takes a wxOutputStream* (file
+    // downloads write through stdio of their own, which checks every write
+    // and the one close); WriteToString takes a std::string* and appends the
+    // raw bytes, which the request decodes once the transfer has ended.
     static size_t WriteToStream(char* data, size_t size, size_t count, void* stream);
     static size_t WriteToString(char* data, size_t size, size_t count, void* text);
 
