@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
+#include <wx/filename.h>
 
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ Drawn DrawCursorAndReadout(WeatherPlot* chart, const wxFont& font)
     d.cursor = cursor.ConvertToImage();
     d.readout = readout.ConvertToImage();
     return d;
+}
+
+int span4(const WeatherPlot* c)
+{
+    return (c->ViewRight - c->ViewLeft) / 4;
 }
 
 bool Same(const wxImage& a, const wxImage& b, int x, int y)
@@ -152,6 +158,11 @@ TEST(MainFrameChartReadout, TheReadoutCoversNeitherLabelsNorTheCursorAtAnySize)
                 }
             }
         }
+        // A picture of each size for a person to look at.
+        c->CursorValue = c->DeviceToWorldX(c->ViewRight - span4(c));
+        const wxString folder = wxGetCwd() + "/test-screenshots";
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        EXPECT_TRUE(c->SaveImage(folder + "/Chart-readout-" + k.name + ".png"));
         c->CursorShown = false;
     }
 }
