@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <stdexcept>
 
 namespace bpt = boost::posix_time;
 
@@ -110,7 +111,11 @@ std::pair<bpt::ptime, bpt::ptime> WeatherPlot::ColumnSpan(int px) const
         const double s = std::round(days * 86400.0);
         if (!std::isfinite(s) || std::fabs(s) > 1e11)
             return none;
-        return StartTime + bpt::seconds(static_cast<long>(s));
+        try {
+            return StartTime + bpt::seconds(static_cast<long>(s));
+        } catch (const std::exception&) {
+            return none;  // past the last day a time can hold
+        }
     };
     return {timeAt(px - 0.5), timeAt(px + 0.5)};
 }
