@@ -120,7 +120,7 @@ TEST(MainFrameChartReadout, TheReadoutCoversNeitherLabelsNorTheCursorAtAnySize)
         wxSize frame;
         bool roomRightOfTheLabels;  // at the large size on the screen's font
     };
-    for (const Case& k : {Case{"default", wxSize(1035, 760), false},
+    for (const Case& k : {Case{"default", wxSize(1035, 735), false},
                           Case{"large", wxSize(2300, 1300), true}}) {
         ChartWindow w(k.frame);
         w.frame->View.ShowLegend = true;
@@ -132,8 +132,8 @@ TEST(MainFrameChartReadout, TheReadoutCoversNeitherLabelsNorTheCursorAtAnySize)
         ASSERT_EQ(w.frame->State.Parameter2, wp::rain_trace);
         const wxSize chart = c->GetClientSize();
         if (std::string(k.name) == "default") {
-            EXPECT_NEAR(chart.x, 835, 60);
-            EXPECT_NEAR(chart.y, 547, 60);
+            EXPECT_NEAR(chart.x, 835, 10);
+            EXPECT_NEAR(chart.y, 547, 10);
         } else {
             ASSERT_GT(chart.x, 1900) << "the frame got its size";
         }
