@@ -379,10 +379,12 @@ void PlotPanel::DrawText(wxString text)
     const int g = VAlign == 1 ? h / 2 : VAlign == 2 ? 0 : h;
     if (TextAngle == 0) {
         BufferDC->DrawText(text, a - e, b - g);
+        TextBounds.Union(wxRect(a - e, b - g, w, h));
         CurrentPixelX = a - e + w;
         CurrentX = DeviceToWorldX(CurrentPixelX);
     } else {
         BufferDC->DrawRotatedText(text, a - g, b + e, TextAngle / 10.0);
+        TextBounds.Union(wxRect(a - g, b + e - w, h, w));
         CurrentPixelY = b + e - w;
         CurrentY = DeviceToWorldY(CurrentPixelY);
     }

@@ -86,7 +86,8 @@ public:
     void MoveToPixel(int px, int py);
     void LineToPixel(int px, int py);
     // Text at the current position with HAlign, VAlign and TextAngle; moves
-    // the current position to the end of the text.
+    // the current position to the end of the text, and adds the pixels it
+    // covers to TextBounds.
     void DrawText(wxString text);
     // A rectangle filled and outlined in c.
     void FillRect(wxRect r, wxColour c);
@@ -181,6 +182,10 @@ public:
     int TextAngle = 0;  // tenths of a degree: 0 or 900 (reading upward)
     double AspectRatio = 1.3333333730697632;
     bool ClipOn = false;
+    // The pixels covered by the texts drawn since it was last emptied (by the
+    // caller: an empty rectangle), so that a caller can keep other things off
+    // the labels it drew.
+    wxRect TextBounds;
 
     // Whether the mouse is inside a panel (shared by every panel).
     static bool MouseInside;

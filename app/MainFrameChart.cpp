@@ -7,6 +7,7 @@
 #include "WeatherPlot.h"
 
 #include <wx/dcmemory.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 namespace {
@@ -57,6 +58,9 @@ void MainFrame::DrawChart()
 {
     WeatherPlot* chart = State.Chart;
     chart->SetWorld(0, 100, 0, 100);
+    chart->ReadoutKeepClear.clear();
+    // The readout's box stands on the plot's background where it is a colour.
+    chart->ReadoutBackColour = View.BackType == 1 ? View.BackTopColour : View.BackColour;
 
     // Whole days from the start date to the end date; an end before the start
     // is no period at all.
@@ -99,8 +103,12 @@ void MainFrame::DrawChart()
     chart->LineTo(chart->XMax, chart->YMax);
     chart->LineTo(chart->XMax, chart->YMin);
     chart->LineTo(chart->XMin, chart->YMin);
-    if (State.DayCount == 0)
+    if (State.DayCount == 0) {
+        // Nothing is plotted in no period; the count of an earlier chart
+        // must not stay.
+        wxLogStatus(this, " Plotted Data Points: %li.", 0L);
         return;
+    }
 
     DrawGridAndTicks();
     DrawData();

@@ -96,7 +96,9 @@ void MainFrame::DrawAxisTitles()
         chart->DrawText(text);
     };
     title(State.Parameter1, 5, View.Data1Colour);
+    chart->TextBounds = wxRect();
     title(State.Parameter2, 95, View.Data2Colour);
+    chart->ReadoutKeepClear.push_back(chart->TextBounds);
     chart->TextAngle = 0;
 }
 
@@ -126,8 +128,11 @@ void MainFrame::DrawGridAndTicks()
         else if (!IsTextParameter(parameter))
             chart->DrawNumberLabels(axisX, min, days, max, 0, State.TickMajor);
     };
-    if (State.Parameter2 > 0)
+    if (State.Parameter2 > 0) {
+        chart->TextBounds = wxRect();
         valueAxis(State.Parameter2, State.Min2, State.Max2, days, View.Data2Colour);
+        chart->ReadoutKeepClear.push_back(chart->TextBounds);
+    }
     if (State.Parameter1 > 0)
         valueAxis(State.Parameter1, State.Min1, State.Max1, 0, View.Data1Colour);
 
@@ -136,10 +141,12 @@ void MainFrame::DrawGridAndTicks()
         chart->DrawGrid(axis.longTick, State.TickMajor);
     chart->DrawTicks(0, State.Min1, axis.tick, 0, axis.longTick, 0);
     chart->SetColour(View.TextColour);
+    chart->TextBounds = wxRect();
     if (State.DayCount <= 1) {
         chart->DrawTimeLabels(State.StartDate);
-        return;
+    } else {
+        chart->SetFont(View.DatesFont);
+        chart->DrawDateLabels(State.StartDate, axis.labelCount, axis.labelStep);
     }
-    chart->SetFont(View.DatesFont);
-    chart->DrawDateLabels(State.StartDate, axis.labelCount, axis.labelStep);
+    chart->ReadoutKeepClear.push_back(chart->TextBounds);
 }

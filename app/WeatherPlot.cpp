@@ -4,12 +4,16 @@
 #include "ColourPalette.h"
 #include "DateHelpers.h"
 
+#include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
+#include <wx/pen.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <stdexcept>
 
 namespace bpt = boost::posix_time;
 
@@ -57,11 +61,36 @@ void WeatherPlot::DrawSeries(int count, const wxRealPoint* points)
             }
         }
     }
-    if (count >= 2 && BufferDC && BufferDC->IsOk()) {
+    if (BufferDC && BufferDC->IsOk()) {
         BufferDC->SetPen(Pen);
-        BufferDC->DrawLines(count, m_pixels.data());
+        // A polyline whose points all fall on one pixel (a lone reading, or
+        // readings closer than a pixel) is drawn by the toolkit as nothing.
+        const wxPoint& first = m_pixels.front();
+        if (std::all_of(m_pixels.begin(), m_pixels.end(),
+                        [&](const wxPoint& q) { return q == first; }))
+            DrawDot(first);
+        else
+            BufferDC->DrawLines(count, m_pixels.data());
     }
     MoveTo(points[count - 1].x, points[count - 1].y);
+}
+
+void WeatherPlot::DrawDot(const wxPoint& p)
+{
+    const int w = std::max(1, Pen.GetWidth());
+    if (w == 1) {
+        BufferDC->DrawPoint(p);
+        return;
+    }
+    BufferDC->SetPen(wxPen(Pen.GetColour(), 1, wxPENSTYLE_SOLID));
+    BufferDC->SetBrush(wxBrush(Pen.GetColour(), wxBRUSHSTYLE_SOLID));
+    const wxRect dot(p.x - w / 2, p.y - w / 2, w, w);
+    if (w <= 3)
+        BufferDC->DrawRectangle(dot);  // as wide as the line, and square
+    else
+        BufferDC->DrawEllipse(dot);
+    BufferDC->SetBrush(Brush);
+    BufferDC->SetPen(Pen);
 }
 
 wxString WeatherPlot::ValueText(double v)
@@ -71,8 +100,77 @@ wxString WeatherPlot::ValueText(double v)
     return FormatNumber(v, 3);
 }
 
+std::pair<bpt::ptime, bpt::ptime> WeatherPlot::ColumnSpan(int px) const
+{
+    const bpt::ptime none(bpt::not_a_date_time);
+    if (StartTime.is_special() || !std::isfinite(XScale) || XScale == 0)
+        return {none, none};
+    const auto timeAt = [&](double column) {
+        double days = (column - ViewLeft) / XScale + XMin;
+        days = std::clamp(days, std::min(XMin, XMax), std::max(XMin, XMax));
+        const double s = std::round(days * 86400.0);
+        if (!std::isfinite(s) || std::fabs(s) > 1e11)
+            return none;
+        try {
+            return StartTime + bpt::seconds(static_cast<long>(s));
+        } catch (const std::exception&) {
+            return none;  // past the last day a time can hold
+        }
+    };
+    return {timeAt(px - 0.5), timeAt(px + 0.5)};
+}
+
+std::pair<wxString, wxString> WeatherPlot::SpanTexts(const bpt::ptime& t0, const bpt::ptime& t1)
+{
+    const wxString from = PtimeToIsoString(t0);
+    const wxString to = PtimeToIsoString(t1);
+    if (to.empty() || from.Left(10) == to.Left(10))
+        return {from.Left(10), from.Mid(11, 5) + " - " + to.Mid(11, 5)};
+    return {from.Left(10) + " " + from.Mid(11, 5) + " -", to.Left(10) + " " + to.Mid(11, 5)};
+}
+
+wxRect WeatherPlot::ReadoutPlace(const wxSize& text, bool& boxed) const
+{
+    const int width = MaxPixelX + 1;
+    const int height = MaxPixelY + 1;
+
+    // Right of the plot, moved on past every label it would touch.
+    boxed = false;
+    wxRect margin(ViewRight + std::max(LabelWidth, ReadoutGap), ViewTop, text.x, text.y);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const wxRect& label : ReadoutKeepClear) {
+            if (label.IsEmpty())
+                continue;
+            wxRect zone = label;
+            zone.Inflate(ReadoutGap);
+            if (margin.Intersects(zone)) {
+                margin.x = label.GetRight() + 1 + ReadoutGap;
+                moved = true;
+            }
+        }
+    }
+    if (margin.GetRight() < width && margin.GetBottom() < height)
+        return margin;
+
+    // A box inside the plot beside the cursor line (whose pen is two pixels
+    // wide), on the side with more room.
+    boxed = true;
+    wxRect box(0, ViewTop + ReadoutGap, text.x + 2 * ReadoutPadding, text.y + 2 * ReadoutPadding);
+    const int rightOf = CursorX + 2 + ReadoutGap;
+    const int leftOf = CursorX - 2 - ReadoutGap;
+    if (ViewRight - rightOf >= leftOf - ViewLeft)
+        box.x = rightOf;
+    else
+        box.x = leftOf - box.width + 1;
+    box.x = std::max(0, std::min(box.x, width - box.width));
+    box.y = std::max(0, std::min(box.y, height - box.height));
+    return box;
+}
+
 void WeatherPlot::DrawCursorValue(wxDC* dc)
 {
+    ReadoutRect = wxRect();
     if (!dc || !dc->IsOk() || !CursorVisible() || StartTime.is_special())
         return;
     const size_t c = size_t(CursorX - ViewLeft);
@@ -81,16 +179,8 @@ void WeatherPlot::DrawCursorValue(wxDC* dc)
     wxCoord wW = 0, hW = 0;
     dc->GetTextExtent("W", &wW, &hW);
 
-    // The column's time span: from the world x of its left edge to that of
-    // the next column, truncated to whole seconds.
-    const auto timeOf = [&](int px) {
-        const double s = std::trunc(DeviceToWorldX(px) * 86400.0);
-        if (!std::isfinite(s) || std::fabs(s) > 1e12)
-            return wxString();
-        return PtimeToIsoString(StartTime + bpt::seconds(static_cast<long>(s)));
-    };
-    const wxString t0 = timeOf(CursorX);
-    const wxString t1 = timeOf(CursorX + 1);
+    const auto span = ColumnSpan(CursorX);
+    const auto [dateLine, timeLine] = SpanTexts(span.first, span.second);
 
     // The readout's lines: text, indent and colour, top to bottom.
     struct Line {
@@ -99,8 +189,8 @@ void WeatherPlot::DrawCursorValue(wxDC* dc)
         wxColour colour;
     };
     const Line lines[] = {
-        {t0.Left(10), 0, DateColour},
-        {t0.Mid(11, 5) + " - " + t1.Mid(11, 5), 0, DateColour},
+        {dateLine, 0, DateColour},
+        {timeLine, 0, DateColour},
         {"Parameter 1:", 0, Series1Colour},
         {"Min: " + ValueText(Min1Column[c]), wW, Series1Colour},
         {"Max: " + ValueText(Max1Column[c]), wW, Series1Colour},
@@ -108,23 +198,28 @@ void WeatherPlot::DrawCursorValue(wxDC* dc)
         {"Min: " + ValueText(Min2Column[c]), wW, Series2Colour},
         {"Max: " + ValueText(Max2Column[c]), wW, Series2Colour},
     };
-
-    // Right of the plot; where the margin is too narrow for the widest line,
-    // moved left so that line ends at the bitmap's right edge.
     int widest = 0;
     for (const Line& line : lines)
         widest = std::max(widest, line.indent + dc->GetTextExtent(line.text).x);
-    const int width = MaxPixelX + 1;
-    int left = ViewRight + LabelWidth;
-    if (left + widest > width)
-        left = std::max(0, width - widest);
+
+    bool boxed = false;
+    const wxRect place = ReadoutPlace(wxSize(widest, int(std::size(lines)) * hW), boxed);
 
     // Nothing lands outside the bitmap, whatever the DC's own size.
-    wxDCClipper clip(*dc, wxRect(0, 0, width, MaxPixelY + 1));
-    int top = ViewTop;
+    wxDCClipper clip(*dc, wxRect(0, 0, MaxPixelX + 1, MaxPixelY + 1));
+    int left = place.x;
+    int top = place.y;
+    if (boxed) {
+        dc->SetPen(wxPen(DateColour, 1, wxPENSTYLE_SOLID));
+        dc->SetBrush(wxBrush(ReadoutBackColour, wxBRUSHSTYLE_SOLID));
+        dc->DrawRectangle(place);
+        left += ReadoutPadding;
+        top += ReadoutPadding;
+    }
     for (const Line& line : lines) {
         dc->SetTextForeground(line.colour);
         dc->DrawText(line.text, left + line.indent, top);
         top += hW;
     }
+    ReadoutRect = place;
 }

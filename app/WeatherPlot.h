@@ -9,6 +9,7 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 
+#include <utility>
 #include <vector>
 
 class WeatherPlot : public PlotPanel {
@@ -26,6 +27,17 @@ public:
     // "-" for the "none" marks (|v| exactly 9999), else v with up to three decimals.
     static wxString ValueText(double v);
 
+    // The time span of the readings recorded in a pixel column of the plot:
+    // a reading goes to the column its pixel rounds to, so the span runs from
+    // half a column before the column to half a column after it, kept within
+    // the displayed period. Special times without a period.
+    std::pair<boost::posix_time::ptime, boost::posix_time::ptime> ColumnSpan(int px) const;
+    // The readout's two lines of a span: the date and "hh:mm - hh:mm"; when
+    // the span ends on another date, "YYYY-MM-DD hh:mm -" and the end's
+    // "YYYY-MM-DD hh:mm".
+    static std::pair<wxString, wxString> SpanTexts(const boost::posix_time::ptime& t0,
+                                                   const boost::posix_time::ptime& t1);
+
     int SeriesIndex = 0;     // 1 or 2 while that series is drawn
     wxColour DateColour;     // readout colours
     wxColour Series1Colour;
@@ -37,6 +49,25 @@ public:
     std::vector<double> Max1Column;  // -9999: none
     std::vector<double> Max2Column;
 
+    // Labels right of the plot that the readout must not cover (the chart
+    // fills these in as it draws them; empty them before a new drawing).
+    std::vector<wxRect> ReadoutKeepClear;
+    // Fill of the readout's box where it stands inside the plot.
+    wxColour ReadoutBackColour{255, 255, 255};
+    // Where the last readout was drawn (pixels; empty when none was).
+    wxRect ReadoutRect;
+    // Space in pixels between the readout and the labels or the cursor line.
+    static constexpr int ReadoutGap = 6;
+    // Space in pixels between the readout's box and its text.
+    static constexpr int ReadoutPadding = 3;
+
 private:
+    // Where the readout of the given size goes: right of the plot and of
+    // every label there when the margin has room, else in a box inside the
+    // plot beside the cursor, on the side with more room.
+    wxRect ReadoutPlace(const wxSize& text, bool& boxed) const;
+    // A lone point: a dot of the pen's width.
+    void DrawDot(const wxPoint& p);
+
     std::vector<wxPoint> m_pixels;  // the polyline being drawn, in pixels
 };

@@ -205,6 +205,7 @@ TEST(MainFrameChart, AnEndDateBeforeTheStartPlotsNoPeriod)
     w.frame->FileOpen(path);
     test::PumpUntilIdle();
     ASSERT_TRUE(w.Chart()->PlotReady);
+    ASSERT_EQ(w.frame->StatusBar->GetStatusText(0), " Plotted Data Points: 2.");
     w.frame->StartDatePicker->SetValue(wxDateTime(8, wxDateTime::Mar, 2024));
     w.frame->EndDatePicker->SetValue(wxDateTime(6, wxDateTime::Mar, 2024));
     wxDateEvent changed(w.frame->EndDatePicker, w.frame->EndDatePicker->GetValue(),
@@ -213,6 +214,8 @@ TEST(MainFrameChart, AnEndDateBeforeTheStartPlotsNoPeriod)
     EXPECT_EQ(w.frame->State.DayCount, 0);
     EXPECT_FALSE(w.Chart()->PlotReady);
     EXPECT_EQ(w.frame->State.DataMax1, -9999) << "an empty period has no data";
+    EXPECT_EQ(w.frame->StatusBar->GetStatusText(0), " Plotted Data Points: 0.")
+        << "the count of what is drawn, not of the chart before";
     const wxImage image = w.Image();
     const WeatherPlot* c = w.Chart();
     int inside = 0;
@@ -278,16 +281,18 @@ TEST(MainFrameChart, AClickPlacesTheCursorAndTheWheelMovesItWithoutARedraw)
     EXPECT_EQ(c->Min2Column[col], 9999.0);
 
     // Saving draws cursor and readout into the image: the cursor's red line
-    // across the plot and text right of the plot.
+    // across the plot and the readout's text where it was placed.
     const wxString shot = dir.File("cursor.png");
     ASSERT_TRUE(c->SaveImage(shot));
     wxImage saved(shot, wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(saved.IsOk());
     const wxColour red(255, 0, 0);
     EXPECT_EQ(test::PixelAt(saved, c->CursorX, (c->ViewTop + c->ViewBottom) / 2), red);
+    const wxRect placed = c->ReadoutRect;
+    ASSERT_FALSE(placed.IsEmpty());
     int readout = 0;
-    for (int y = c->ViewTop; y < c->ViewTop + 120; ++y)
-        for (int xx = c->ViewRight + c->LabelWidth; xx < c->ViewRight + c->LabelWidth + 100; ++xx)
+    for (int y = placed.y; y <= placed.GetBottom(); ++y)
+        for (int xx = placed.x; xx <= placed.GetRight(); ++xx)
             readout += test::PixelAt(saved, xx, y) != test::PixelAt(after, xx, y);
     EXPECT_GT(readout, 50) << "the readout's text";
 
@@ -427,4 +432,79 @@ TEST(MainFrameChart, SavingTheChartRemembersTheFolderItWasSavedIn)
     EXPECT_EQ(chooser.Requests()[0].request.startFolder, dir.Path());
     EXPECT_TRUE(wxFileExists(pictures + "/chart.png"));
     EXPECT_EQ(w.frame->View.LastPath, pictures) << "the next save starts there";
+}
+
+namespace {
+
+// Pixels of a colour within radius r of (x, y).
+int PixelsNear(const wxImage& image, int x, int y, int r, const wxColour& colour)
+{
+    int n = 0;
+    for (int yy = y - r; yy <= y + r; ++yy)
+        for (int xx = x - r; xx <= x + r; ++xx)
+            n += test::PixelAt(image, xx, yy) == colour;
+    return n;
+}
+
+// Whether every reading (days after the start, value) of series 1 stands on
+// the chart as a mark of the line's width.
+void ExpectReadingsDrawn(const ChartWindow& w, const std::vector<std::pair<double, double>>& readings,
+                         const std::string& label)
+{
+    const wxImage image = w.Image();
+    const MainFrame& f = *w.frame;
+    const int width = f.View.LineWidthData;
+    for (const auto& [days, value] : readings) {
+        const int x = w.Column(days);
+        const int y = w.Row(value, f.State.Min1, f.State.Max1);
+        EXPECT_GE(PixelsNear(image, x, y, 2, Green), width * width)
+            << label << ": the reading at " << days << " days, " << value;
+        EXPECT_EQ(PixelsNear(image, x, y, 2 + width, Green), PixelsNear(image, x, y, 2, Green))
+            << label << ": a dot, not a line, at " << days << " days";
+    }
+}
+
+}  // namespace
+
+TEST(MainFrameChart, AReadingWithoutANeighbourWithin30MinutesIsADot)
+{
+    // The real once-a-day station: three readings, 24 hours apart.
+    test::TempDir dir;
+    const wxString daily = test::ImportStation(dir.Path(), {"IDN60903.94941.json"}, "94941",
+                                               "Batemans Bay");
+    ChartWindow w;
+    w.frame->State.Parameter1 = wp::air_temp;
+    w.frame->State.Parameter2 = 0;
+    w.frame->FileOpen(daily);
+    test::PumpUntilIdle();
+    ASSERT_TRUE(w.Chart()->PlotReady);
+    ASSERT_EQ(w.frame->State.DayCount, 3);
+    EXPECT_EQ(w.frame->StatusBar->GetStatusText(0), " Plotted Data Points: 3.");
+    ExpectReadingsDrawn(w, {{0.375, 22.6}, {1.375, 22.0}, {2.375, 21.1}}, "Batemans Bay");
+
+    // A station of one record, and a patchy one whose isolated readings stand
+    // between a joined stretch and a missing value.
+    struct Case {
+        const char* name;
+        std::vector<HandRecord> records;
+        std::vector<std::pair<double, double>> lone;
+    };
+    const Case cases[] = {
+        {"one record", {{"2024-03-05 10:00:00", Air(200)}}, {{At(600), 20}}},
+        {"patchy",
+         {{"2024-03-05 02:00:00", Air(50)},
+          {"2024-03-05 06:00:00", Air(150)},
+          {"2024-03-05 06:10:00", Air(160)},
+          {"2024-03-05 06:20:00", Air(-9999)},
+          {"2024-03-05 06:40:00", Air(300)},
+          {"2024-03-05 06:50:00", Air(-9999)},
+          {"2024-03-05 23:59:00", Air(250)}},
+         {{At(120), 5}, {At(400), 30}, {At(1439), 25}}},
+    };
+    for (const Case& k : cases) {
+        const wxString path = dir.File(wxString(k.name) + ".zip");
+        ASSERT_TRUE(test::WriteStation(path, k.records)) << k.name;
+        OpenAirOnly(w, path);
+        ExpectReadingsDrawn(w, k.lone, k.name);
+    }
 }

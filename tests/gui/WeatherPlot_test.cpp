@@ -8,9 +8,11 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -224,18 +226,23 @@ TEST(WeatherPlot, TheReadoutShowsTheColumnsDateTimeSpanAndBothRanges)
     const int left = plot->ViewRight + plot->LabelWidth;
     ASSERT_LE(left + wW + reference.GetTextExtent("Parameter 1:").x, plot->MaxPixelX + 1);
     const int top = plot->ViewTop;
-    const auto timeOf = [&](int px) {
+    // A column holds the readings whose pixels round to it: its span starts
+    // half a column before it.
+    const auto timeOf = [&](double px) {
         const double days = (px - plot->ViewLeft) / plot->XScale + plot->XMin;
-        const long seconds = long(days * 86400.0);
+        const long seconds = std::lround(days * 86400.0);
         return plot->StartTime + boost::posix_time::seconds(seconds);
     };
     const auto hhmm = [](const boost::posix_time::ptime& t) {
         return wxString::Format("%02d:%02d", int(t.time_of_day().hours()),
                                 int(t.time_of_day().minutes()));
     };
-    const boost::posix_time::ptime t0 = timeOf(x), t1 = timeOf(x + 1);
+    const boost::posix_time::ptime t0 = timeOf(x - 0.5), t1 = timeOf(x + 0.5);
     EXPECT_EQ(t0.date(), boost::gregorian::date(2024, 3, 5));
-    EXPECT_LE(t0.time_of_day().hours(), 12);
+    const boost::posix_time::ptime noonTime(boost::gregorian::date(2024, 3, 5),
+                                            boost::posix_time::hours(12));
+    EXPECT_LE(t0, noonTime) << "the span holds the reading at 12:00";
+    EXPECT_GT(t1, noonTime);
     reference.SetTextForeground(*wxBLACK);
     reference.DrawText("2024-03-05", left, top);
     reference.DrawText(hhmm(t0) + " - " + hhmm(t1), left, top + hW);
@@ -272,27 +279,33 @@ TEST(WeatherPlot, TheReadoutShowsTheColumnsDateTimeSpanAndBothRanges)
     }
 }
 
-TEST(WeatherPlot, AReadoutWiderThanTheRightMarginEndsWholeAtTheBitmapsRightEdge)
+TEST(WeatherPlot, AReadoutWiderThanTheRightMarginStandsInABoxBesideTheCursor)
 {
-    // A small window, and a full-screen one with the chart's gap to the plot.
+    // A small window, and a full-screen one with the chart's gap to the plot;
+    // the cursor right and left of the plot's middle.
     struct Case {
         int width;
         int labelWidth;
+        double cursorDays;
     };
-    for (const Case& k : {Case{400, 10}, Case{1280, 40}}) {
+    for (const Case& k : {Case{400, 10, 20.5}, Case{1280, 40, 20.5}, Case{400, 10, 8.5},
+                          Case{1280, 40, 30.9}, Case{1280, 40, 0.1}}) {
+        const std::string label = std::to_string(k.width) + " wide, cursor at " +
+                                  std::to_string(k.cursorDays) + " days";
         HostPtr host = MakeHost(k.width, 600);
         WeatherPlot* plot = host->Plot;
         ASSERT_EQ(plot->MaxPixelX + 1, k.width);
         ChartFrame(plot, 31, -1000, 100000);
         plot->LabelWidth = k.labelWidth;
         plot->StartTime = boost::posix_time::ptime(boost::gregorian::date(2024, 1, 5));
+        plot->ReadoutBackColour = wxColour(255, 255, 200);
         plot->SeriesIndex = 1;
-        const wxRealPoint values[] = {{15.5, 12345.678}, {15.5, -999.125}};
+        const wxRealPoint values[] = {{k.cursorDays, 12345.678}, {k.cursorDays, -999.125}};
         plot->DrawSeries(2, values);
         plot->SeriesIndex = 0;
         plot->PlotReady = true;
         plot->CursorShown = true;
-        const int x = plot->WorldToDeviceX(15.5);
+        const int x = plot->WorldToDeviceX(k.cursorDays);
         plot->CursorValue = (x - plot->ViewLeft) / plot->XScale + plot->XMin;
 
         // Drawn into a bitmap wider than the chart's, to see any spill.
@@ -310,49 +323,177 @@ TEST(WeatherPlot, AReadoutWiderThanTheRightMarginEndsWholeAtTheBitmapsRightEdge)
         blank(expected, reference);
         plot->DrawCursorValue(&dc);
 
+        const auto span = plot->ColumnSpan(x);
+        const auto [dateLine, timeLine] = WeatherPlot::SpanTexts(span.first, span.second);
         wxCoord wW = 0, hW = 0;
         reference.GetTextExtent("W", &wW, &hW);
-        const wxString texts[] = {"Parameter 1:", "Min: -999.125", "Max: 12345.678",
-                                  "Parameter 2:", "Min: -", "Max: -"};
-        const int indents[] = {0, wW, wW, 0, wW, wW};
-        int widest = reference.GetTextExtent("2024-01-20").x;
-        for (int i = 0; i < 6; ++i)
+        const wxString texts[] = {dateLine,       timeLine, "Parameter 1:", "Min: -999.125",
+                                  "Max: 12345.678", "Parameter 2:", "Min: -", "Max: -"};
+        const int indents[] = {0, 0, 0, wW, wW, 0, wW, wW};
+        int widest = 0;
+        for (int i = 0; i < 8; ++i)
             widest = std::max(widest, indents[i] + reference.GetTextExtent(texts[i]).x);
         ASSERT_GT(plot->ViewRight + k.labelWidth + widest, k.width) << "the case does not fit";
-        const int left = k.width - widest;
-        ASSERT_GT(left, plot->ViewLeft);
 
-        dc.SelectObject(wxNullBitmap);
-        const wxImage image = drawn.ConvertToImage();
-        int rightmost = -1;
-        for (int y = 0; y < image.GetHeight(); ++y)
-            for (int px = 0; px < image.GetWidth(); ++px)
-                if (image.GetRed(px, y) != 255 || image.GetGreen(px, y) != 255 ||
-                    image.GetBlue(px, y) != 255)
-                    rightmost = std::max(rightmost, px);
-        EXPECT_LT(rightmost, k.width) << k.width << ": nothing drawn outside the bitmap";
-        EXPECT_GE(rightmost, k.width - 4) << k.width << ": the widest line ends at the edge";
-
-        // Every line whole, left-aligned at the shifted place.
-        const int top = plot->ViewTop;
-        const auto hhmm = [](const boost::posix_time::ptime& t) {
-            return wxString::Format("%02d:%02d", int(t.time_of_day().hours()),
-                                    int(t.time_of_day().minutes()));
-        };
-        const auto timeOf = [&](int px) {
-            const double days = (px - plot->ViewLeft) / plot->XScale + plot->XMin;
-            return plot->StartTime + boost::posix_time::seconds(long(days * 86400.0));
-        };
-        const boost::posix_time::ptime t0 = timeOf(x), t1 = timeOf(x + 1);
-        reference.SetTextForeground(*wxBLACK);
-        EXPECT_EQ(t0.date(), boost::gregorian::date(2024, 1, 20));
-        reference.DrawText("2024-01-20", left, top);
-        reference.DrawText(hhmm(t0) + " - " + hhmm(t1), left, top + hW);
-        for (int i = 0; i < 6; ++i) {
-            reference.SetTextForeground(i < 3 ? wxColour(255, 0, 0) : wxColour(0, 0, 255));
-            reference.DrawText(texts[i], left + indents[i], top + (2 + i) * hW);
+        // The box: beside the cursor line, on the side with more room, inside
+        // the plot, clear of the line by the gap.
+        const int pad = WeatherPlot::ReadoutPadding, gap = WeatherPlot::ReadoutGap;
+        const wxRect box = plot->ReadoutRect;
+        EXPECT_EQ(box.GetSize(), wxSize(widest + 2 * pad, 8 * hW + 2 * pad)) << label;
+        EXPECT_EQ(box.y, plot->ViewTop + gap) << label;
+        if (x - plot->ViewLeft > plot->ViewRight - x) {
+            EXPECT_EQ(box.GetRight(), x - 2 - gap) << label << ": left of the cursor";
+        } else {
+            EXPECT_EQ(box.x, x + 2 + gap) << label << ": right of the cursor";
         }
+        EXPECT_GT(box.x, plot->ViewLeft) << label;
+        EXPECT_LT(box.GetRight(), plot->ViewRight) << label;
+
+        // Exactly the box and its lines, nothing elsewhere.
+        reference.SetPen(wxPen(*wxBLACK, 1));
+        reference.SetBrush(wxBrush(wxColour(255, 255, 200)));
+        reference.DrawRectangle(box);
+        const int left = box.x + pad, top = box.y + pad;
+        for (int i = 0; i < 8; ++i) {
+            reference.SetTextForeground(i < 2 ? *wxBLACK
+                                              : i < 5 ? wxColour(255, 0, 0) : wxColour(0, 0, 255));
+            reference.DrawText(texts[i], left + indents[i], top + i * hW);
+        }
+        dc.SelectObject(wxNullBitmap);
         reference.SelectObject(wxNullBitmap);
-        EXPECT_TRUE(SameImages(image, expected.ConvertToImage())) << k.width;
+        EXPECT_TRUE(SameImages(drawn.ConvertToImage(), expected.ConvertToImage())) << label;
+    }
+}
+
+TEST(WeatherPlot, AReadoutRightOfThePlotStepsPastTheLabelsThere)
+{
+    HostPtr host = MakeHost(1600, 600);
+    WeatherPlot* plot = host->Plot;
+    ChartFrame(plot, 2, 0, 40);
+    plot->StartTime = boost::posix_time::ptime(boost::gregorian::date(2024, 3, 5));
+    plot->PlotReady = true;
+    plot->CursorShown = true;
+    plot->CursorValue = 1.0;
+    // Labels right of the plot: one beside it, and one the readout would
+    // touch after stepping past the first.
+    const wxRect first(plot->ViewRight + 4, plot->ViewTop - 8, 30, 500);
+    const wxRect second(first.GetRight() + 8, plot->ViewTop + 40, 12, 30);
+    plot->ReadoutKeepClear = {first, second};
+
+    wxBitmap bitmap(1600, 600);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(*wxNORMAL_FONT);
+    plot->DrawCursorValue(&dc);
+    const wxRect r = plot->ReadoutRect;
+    EXPECT_EQ(r.x, second.GetRight() + 1 + WeatherPlot::ReadoutGap);
+    EXPECT_EQ(r.y, plot->ViewTop);
+    EXPECT_LT(r.GetRight(), 1600);
+
+    // A label that leaves no room: the box inside the plot.
+    plot->ReadoutKeepClear.push_back(wxRect(r.x + 20, plot->ViewTop, 1600, 20));
+    plot->DrawCursorValue(&dc);
+    EXPECT_LT(plot->ReadoutRect.GetRight(), plot->ViewRight);
+    EXPECT_GT(plot->ReadoutRect.x, plot->ViewLeft);
+}
+
+TEST(WeatherPlot, AColumnsSpanHoldsTheReadingsRecordedInIt)
+{
+    // The default chart's size: a day of 13-minute columns, and ten years of
+    // five-day ones.
+    struct Case {
+        double days;
+        std::vector<double> readings;  // days after the start
+    };
+    const Case cases[] = {
+        {1, {0, 9 / 24.0, 0.5, 0.5 + 1 / 1440.0, 23 / 24.0 + 59 / 1440.0, 1}},
+        {3650, {0, 1.375, 1000.5, 3648.0, 3649.75, 3650}},
+    };
+    for (const Case& k : cases) {
+        HostPtr host = MakeHost(835, 547);
+        WeatherPlot* plot = host->Plot;
+        ChartFrame(plot, k.days, 0, 40);
+        const boost::posix_time::ptime start(boost::gregorian::date(2014, 3, 5));
+        plot->StartTime = start;
+        for (const double days : k.readings) {
+            const boost::posix_time::ptime t =
+                start + boost::posix_time::seconds(std::lround(days * 86400.0));
+            plot->SeriesIndex = 1;
+            const wxRealPoint p[] = {{days, 20}};
+            plot->DrawSeries(1, p);
+            const int px = plot->WorldToDeviceX(days);
+            ASSERT_EQ(plot->Max1Column[size_t(px - plot->ViewLeft)], 20) << days;
+            const auto [t0, t1] = plot->ColumnSpan(px);
+            EXPECT_LE(t0, t) << k.days << " days, reading at " << days;
+            EXPECT_LE(t, t1) << k.days << " days, reading at " << days;
+            if (px < plot->ViewRight) {
+                EXPECT_LT(t, t1) << k.days << " days, reading at " << days;
+            }
+            EXPECT_GE(t0, start) << "no span before the period";
+            EXPECT_LE(t1, start + boost::posix_time::seconds(std::lround(k.days * 86400.0)))
+                << "nor after it";
+        }
+        // The spans of neighbouring columns meet.
+        for (int px = plot->ViewLeft; px < plot->ViewRight; ++px)
+            ASSERT_EQ(plot->ColumnSpan(px).second, plot->ColumnSpan(px + 1).first) << px;
+    }
+}
+
+TEST(WeatherPlot, ASpanEndingOnAnotherDateShowsBothDates)
+{
+    namespace bg = boost::gregorian;
+    using boost::posix_time::hours;
+    using boost::posix_time::minutes;
+    using boost::posix_time::ptime;
+    struct Case {
+        ptime t0, t1;
+        const char* date;
+        const char* time;
+    };
+    const Case cases[] = {
+        {ptime(bg::date(2024, 3, 5), hours(11) + minutes(59)),
+         ptime(bg::date(2024, 3, 5), hours(12) + minutes(12)), "2024-03-05", "11:59 - 12:12"},
+        {ptime(bg::date(2021, 6, 1), hours(6) + minutes(29)),
+         ptime(bg::date(2021, 6, 4), hours(12) + minutes(58)), "2021-06-01 06:29 -",
+         "2021-06-04 12:58"},
+        {ptime(bg::date(2024, 3, 5), hours(23) + minutes(53)), ptime(bg::date(2024, 3, 6)),
+         "2024-03-05 23:53 -", "2024-03-06 00:00"},
+    };
+    for (const Case& k : cases) {
+        const auto [date, time] = WeatherPlot::SpanTexts(k.t0, k.t1);
+        EXPECT_EQ(date, k.date);
+        EXPECT_EQ(time, k.time);
+    }
+}
+
+TEST(WeatherPlot, ALonePointIsADotOfTheLinesWidth)
+{
+    // Widths 1 to 5; one point, and two points on one pixel.
+    for (int width = 1; width <= 5; ++width) {
+        for (const int count : {1, 2}) {
+            HostPtr host = MakeHost(400, 300);
+            WeatherPlot* plot = host->Plot;
+            ChartFrame(plot, 1, 0, 40);
+            plot->SetLineWidth(width);
+            plot->SetColour(wxColour(255, 0, 0));
+            const wxRealPoint p[] = {{0.5, 20}, {0.5 + 1e-6, 20}};
+            plot->DrawSeries(count, p);
+            const wxImage image = plot->GetImage();
+            const int x = plot->WorldToDeviceX(0.5), y = plot->WorldToDeviceY(20);
+            wxRect dot;
+            int red = 0;
+            for (int yy = 0; yy < image.GetHeight(); ++yy)
+                for (int xx = 0; xx < image.GetWidth(); ++xx)
+                    if (image.GetRed(xx, yy) == 255 && image.GetGreen(xx, yy) == 0) {
+                        ++red;
+                        dot.Union(wxRect(xx, yy, 1, 1));
+                    }
+            const std::string label =
+                "width " + std::to_string(width) + ", " + std::to_string(count) + " points";
+            EXPECT_GE(red, width == 1 ? 1 : width * width - 4) << label;
+            EXPECT_LE(dot.width, width + 1) << label;
+            EXPECT_LE(dot.height, width + 1) << label;
+            EXPECT_GE(dot.width, width) << label;
+            EXPECT_TRUE(dot.Contains(x, y)) << label << ": on the point";
+        }
     }
 }
