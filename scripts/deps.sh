@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Nimbrel need,
-# skipping those already present. Uses sudo when not run as root.
+# skipping those already present. Uses sudo when not run as root. The chart's
+# "Arial" fonts are drawn in Liberation Sans, the face of the same metrics.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,10 +10,11 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool python3 unzip zip imagemagick
   clang libclang-rt-14-dev locales
+  fonts-liberation
 )
 if [ "${1:-}" = "--runtime-only" ]; then
   PACKAGES=(cmake g++ make pkg-config libwxgtk3.2-dev libcurl4-openssl-dev nlohmann-json3-dev
-            libboost-date-time-dev xvfb xauth)
+            libboost-date-time-dev xvfb xauth fonts-liberation)
 fi
 
 SUDO=""

@@ -94,13 +94,15 @@ wxRect CheckReadout(const WeatherPlot* c, const Drawn& d, const wxFont& font,
     EXPECT_EQ(covered, 0) << label << ": the cursor line and its marks stay whole";
     EXPECT_EQ(onLabels, 0) << label << ": no readout pixel on or beside a label";
 
-    // Whole: as wide as its widest line and as high as its eight lines.
+    // Whole: as wide as its widest line and as high as its eight lines. The
+    // ink of a text may stop a pixel or two short of its advance width.
+    const int bearing = 2;
     wxMemoryDC measure;
     measure.SetFont(font);
     wxCoord wW = 0, hW = 0;
     measure.GetTextExtent("W", &wW, &hW);
-    EXPECT_GE(readout.width, wW + measure.GetTextExtent("Max: 0").x) << label;
-    EXPECT_GE(readout.width, measure.GetTextExtent("Parameter 1:").x) << label;
+    EXPECT_GE(readout.width + bearing, wW + measure.GetTextExtent("Max: 0").x) << label;
+    EXPECT_GE(readout.width + bearing, measure.GetTextExtent("Parameter 1:").x) << label;
     EXPECT_GE(readout.height, 7 * hW) << label;
     EXPECT_TRUE(wxRect(0, 0, width, height).Contains(c->ReadoutRect)) << label;
     return readout;
