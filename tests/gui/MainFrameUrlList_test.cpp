@@ -414,6 +414,33 @@ TEST_F(UrlListTest, ModifyUrlListEditsOrDeletesTheChosenEntry)
     }
 }
 
+// A long line of the list can be picked: its edit dialog stays on the
+// screen (the edited text is refused as before), and DELETE removes it.
+TEST_F(UrlListTest, ALongEntryKeepsItsEditDialogOnTheScreenAndCanBeDeleted)
+{
+    const std::string b = "https://b.example/fwo/2.json";
+    for (size_t length : {size_t(3000), size_t(1) << 20}) {
+        SCOPED_TRACE(length);
+        const std::string huge = "https://a.example/" + std::string(length, 'a') + "/1.axf";
+        WriteList(huge + "\r\n" + b + "\r\n");
+
+        wxSize entrySize;
+        wxString entryText;
+        wxTEST_DIALOG(Send(MainFrame::ID_MODIFY_URL), ListAnswer(wxID_YES, huge),
+                      EntryAnswer(wxID_CANCEL, "", [&](SingleEntryDialog* dlg) {
+                          entrySize = dlg->GetSize();
+                          entryText = dlg->Text;
+                      }));
+        EXPECT_EQ(entryText, huge) << "the field holds the whole address";
+        EXPECT_GT(entrySize.x, 300);
+        EXPECT_LE(entrySize.x, wxGetDisplaySize().x * 3 / 4);
+        EXPECT_EQ(ListBytes(), huge + "\r\n" + b + "\r\n");
+
+        wxTEST_DIALOG(Send(MainFrame::ID_MODIFY_URL), ListAnswer(wxID_NO, huge));
+        EXPECT_EQ(ListBytes(), b + "\r\n");
+    }
+}
+
 TEST_F(UrlListTest, ListSavedAsUtf16IsWrittenBackAsUtf8)
 {
     WriteList(Utf16Le(u"  https://a.example/1.axf\r\n\r\nhttps://b.example/\u00e9.axf\t\r\n"));
