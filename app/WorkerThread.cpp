@@ -241,7 +241,7 @@ void WorkerThread::DownloadFiles()
         if (IsCancelled())
             break;
         ReportProgress(static_cast<int>(j));
-        const wxString address = UrlList[j];
+        const wxString& address = UrlList[j];
         if (address.empty() || !curl.Handle)
             continue;
 
