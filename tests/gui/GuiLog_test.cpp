@@ -3,6 +3,9 @@
 #include "CommandTestSupport.h"
 #include "GuiLog.h"
 #include "GuiTestSupport.h"
+#include "MainFrame.h"
+#include "Platform.h"
+#include "TestSupport.h"
 #include "kywxFileCommon.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <wx/msgdlg.h>
 #include <wx/button.h>
 #include <wx/testing.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
@@ -335,4 +339,41 @@ TEST_F(GuiLogTest, AHugeStatusTextIsShortened)
     EXPECT_LE(status.length(), ShownTextLength);
     EXPECT_TRUE(status.StartsWith("Folder: /home/user/fff")) << status;
     EXPECT_TRUE(status.EndsWith("fff/Weather")) << status;
+}
+
+// The case as a user met it: a database folder of 100 KB in the preferences
+// file. The main window reads it at start, and the box that says it does not
+// exist fits on the screen.
+TEST_F(GuiLogTest, AHugeFolderInThePreferencesGivesABoxThatFitsOnTheScreen)
+{
+    wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+    ASSERT_TRUE(wxFileName::Mkdir(Platform::UserDataFolder(), 0777, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(test::WriteBytes(Platform::PreferencesFile().GetFullPath(),
+                                 "[INIT]\nDATABASE_PATH=" + HugeFolder().utf8_string() + "\n"));
+    MainFrame* frame = new MainFrame(nullptr, wxID_ANY);
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+    test::PumpUntil([&] { return frame->IsShownOnScreen(); });
+
+    const wxString title = wxTheApp->GetAppDisplayName() + " Error";
+    wxRect box;
+    bool seen = false;
+    test::Repeater measure([&] {
+        box = ScreenRectOf(title);
+        if (box.IsEmpty())
+            return false;
+        seen = true;
+        wxUIActionSimulator().Char(WXK_RETURN);  // OK, the default
+        return true;
+    });
+    wxLog::FlushActive();
+    frame->Destroy();
+    test::PumpUntilIdle();
+    wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+
+    ASSERT_TRUE(seen);
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_GT(box.width, 100);
+    EXPECT_LE(box.width, screen.x * 3 / 4) << box.width;
+    EXPECT_LE(box.height, screen.y * 3 / 4) << box.height;
 }
