@@ -242,7 +242,7 @@ bool ComLog::LogMessage(wxString message)
         wxLogError("Error - Failed to open file:\n%s", Path);
     } else {
         const wxString line = wxDateTime::Now().Format("%Y-%m-%d,%H:%M:%S") + "," +
-                              QuoteCsvField(message, true);
+                              QuoteCsvField(ShortenText(message, MaxMessageLength), true);
         const bool written = log.Write(Utf8(line) + Platform::LineEnd);
         result = log.Close() && written;
         if (!result)

@@ -8,6 +8,10 @@
 
 class ComLog {
 public:
+    // The most characters of one message the log keeps: a longer one keeps
+    // its start and its end around an ellipsis.
+    static constexpr size_t MaxMessageLength = 32 * 1024;
+
     ComLog();
 
     bool LogMessage(wxString message);

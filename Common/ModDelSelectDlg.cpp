@@ -1,5 +1,7 @@
 #include "ModDelSelectDlg.h"
 
+#include "kywxFileCommon.h"
+
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -8,10 +10,13 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 wxBEGIN_EVENT_TABLE(ModDelSelectDlg, wxDialog)
     EVT_BUTTON(wxID_YES, ModDelSelectDlg::OnButton)
     EVT_BUTTON(wxID_NO, ModDelSelectDlg::OnButton)
     EVT_LISTBOX_DCLICK(ModDelSelectDlg::ID_LIST, ModDelSelectDlg::OnListDoubleClick)
+    EVT_LISTBOX(ModDelSelectDlg::ID_LIST, ModDelSelectDlg::OnListSelected)
     EVT_UPDATE_UI(wxID_YES, ModDelSelectDlg::OnUpdateButtons)
     EVT_UPDATE_UI(wxID_NO, ModDelSelectDlg::OnUpdateButtons)
     EVT_CHAR_HOOK(ModDelSelectDlg::OnCharHook)
@@ -21,6 +26,38 @@ namespace {
 wxFont Bold(const wxFont& font)
 {
     return font.Bold();
+}
+
+// The list box, keeping the selection that code set: a selection change the
+// user did not make goes back to it.
+class PickList : public wxListBox {
+public:
+    PickList(wxWindow* parent, wxWindowID id, long style)
+        : wxListBox(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, style)
+    {
+    }
+    int CodeSelection = wxNOT_FOUND;
+
+protected:
+    void DoSetSelection(int n, bool select) override
+    {
+        if (select)
+            CodeSelection = n;
+        else if (n == wxNOT_FOUND || n == CodeSelection)
+            CodeSelection = wxNOT_FOUND;
+        wxListBox::DoSetSelection(n, select);
+    }
+};
+
+// The caller's index of a row, kept as the row's client data.
+void* IndexData(size_t index)
+{
+    return reinterpret_cast<void*>(static_cast<wxUIntPtr>(index));
+}
+
+size_t DataIndex(void* data)
+{
+    return static_cast<size_t>(reinterpret_cast<wxUIntPtr>(data));
 }
 }  // namespace
 
@@ -36,9 +73,22 @@ ModDelSelectDlg::ModDelSelectDlg(wxWindow* parent, const wxArrayString& choices,
     prompt->SetFont(Bold(prompt->GetFont()));
     sizer->Add(prompt, 0, wxLEFT | wxRIGHT | wxTOP, 10);
 
-    List = new wxListBox(this, ID_LIST, wxDefaultPosition, wxDefaultSize, choices,
-                         wxLB_SORT | wxLB_SINGLE | wxLB_ALWAYS_SB);
-    List->SetMinSize(wxSize(-1, 150));
+    List = new PickList(this, ID_LIST, wxLB_SORT | wxLB_SINGLE | wxLB_ALWAYS_SB);
+    // A long entry is shown shortened; the row keeps the entry's index.
+    for (size_t i = 0; i < choices.size(); ++i)
+        List->Append(ShortenText(choices[i]), IndexData(i));
+    List->SetMinSize(wxSize(std::min(List->GetBestSize().GetWidth(),
+                                     MaxListWidthChars * List->GetCharWidth()),
+                            150));
+    // Mouse input in the list is the user's; keys are seen by OnCharHook.
+    List->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        UserPicks = true;
+        event.Skip();
+    });
+    List->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+        UserPicks = true;
+        event.Skip();
+    });
     sizer->Add(List, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
 
     wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
@@ -70,7 +120,9 @@ void ModDelSelectDlg::TakeSelection()
         Selection = -1;
         return;
     }
-    Selected = List->GetString(static_cast<unsigned>(Selection));
+    // The row may show the entry shortened: its text is the caller's entry.
+    const size_t index = DataIndex(List->GetClientData(static_cast<unsigned>(Selection)));
+    Selected = index < Choices.size() ? Choices[index] : List->GetString(Selection);
     // The list box is sorted: give the caller the entry's place in its own
     // list (the first one, should the text occur twice).
     Selection = Choices.Index(Selected, true);
@@ -84,8 +136,21 @@ void ModDelSelectDlg::OnButton(wxCommandEvent& event)
 
 void ModDelSelectDlg::OnListDoubleClick(wxCommandEvent& event)
 {
+    // Only an entry the list shows selected is acted on.
+    if (List->GetSelection() == wxNOT_FOUND)
+        return;
     TakeSelection();
     EndModal(wxID_YES);
+}
+
+void ModDelSelectDlg::OnListSelected(wxCommandEvent& event)
+{
+    if (!UserPicks) {
+        const int kept = static_cast<PickList*>(List)->CodeSelection;
+        if (List->GetSelection() != kept)
+            List->SetSelection(kept);
+    }
+    event.Skip();
 }
 
 void ModDelSelectDlg::OnUpdateButtons(wxUpdateUIEvent& event)
@@ -115,7 +180,18 @@ void ModDelSelectDlg::OnCharHook(wxKeyEvent& event)
             parent->GetEventHandler()->QueueEvent(
                 new wxCommandEvent(wxEVT_MENU, wxID_HELP_CONTEXT));
         return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_SPACE:
+        // In the list these select and act on the row under the list's
+        // cursor; with nothing picked yet that row is not the user's choice.
+        if (wxWindow::FindFocus() == List && List->GetSelection() == wxNOT_FOUND)
+            return;
+        event.Skip();
+        return;
     default:
+        if (wxWindow::FindFocus() == List)
+            UserPicks = true;
         event.Skip();
     }
 }

@@ -44,6 +44,14 @@ wxString MakeValidFileName(const wxString& text);
 // reference that gives no Unicode character is left as it is.
 wxString DecodeHtmlEntities(const wxString& text);
 
+// The most characters a message box, a status field, a list row or the
+// progress dialog shows of one text (an address, a path, a message).
+constexpr size_t ShownTextLength = 300;
+// The text itself when it has at most maxLength characters; otherwise its
+// start and its end joined by an ellipsis, maxLength characters in all, so
+// that both the beginning of an address or path and its file name stay.
+wxString ShortenText(const wxString& text, size_t maxLength = ShownTextLength);
+
 // ---------------------------------------------------------------------------
 // kyFileCommon: dialogs (GUI thread only, kywxFileDialogs.cpp) and path parts,
 // write checks and file-error messages (kywxFileCommon.cpp). The dialogs show

@@ -325,6 +325,20 @@ wxString QuoteCsvField(const wxString& text, bool escapeLineBreaks)
     return "\"" + field + "\"";
 }
 
+wxString ShortenText(const wxString& text, size_t maxLength)
+{
+    const size_t length = text.length();
+    if (length <= maxLength)
+        return text;
+    const wxString ellipsis(wchar_t(0x2026));
+    if (maxLength <= ellipsis.length())
+        return ellipsis.Left(maxLength);
+    const size_t kept = maxLength - ellipsis.length();
+    const size_t tail = kept / 2;
+    const size_t head = kept - tail;
+    return text.Left(head) + ellipsis + text.Right(tail);
+}
+
 wxString MakeValidFileName(const wxString& text)
 {
     // Characters Windows forbids in names; Linux forbids only "/" (in this set)

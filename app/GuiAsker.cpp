@@ -1,5 +1,8 @@
 #include "GuiAsker.h"
 
+#include "GuiLog.h"
+#include "kywxFileCommon.h"
+
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
@@ -59,7 +62,10 @@ int ShowBox(wxWindow* parent, const wxString& message, const wxString& caption, 
         boxStyle |= wxYES_NO;
     if (!(boxStyle & wxICON_MASK))
         boxStyle |= wxICON_QUESTION;
-    wxMessageDialog box(parent, message, caption.empty() ? wxString("Please Confirm") : caption,
+    // A question quotes texts of the files being merged: shown bounded, as
+    // every box is.
+    wxMessageDialog box(parent, MyLogGui::BoxText(message),
+                        caption.empty() ? wxString("Please Confirm") : ShortenText(caption),
                         boxStyle);
     return ToAnswer(box.ShowModal(), style);
 }

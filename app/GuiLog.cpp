@@ -1,9 +1,55 @@
 #include "GuiLog.h"
 
+#include "kywxFileCommon.h"
+
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/msgdlg.h>
 #include <wx/stockitem.h>
+
+namespace {
+// Zero width space: GTK's labels may break a line there, and it shows nothing.
+const wchar_t BreakOpportunity = 0x200B;
+
+bool IsBreak(wchar_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == BreakOpportunity;
+}
+}  // namespace
+
+wxString MyLogGui::BoxText(const wxString& message)
+{
+    const wxString shortened = ShortenText(message);
+    wxString text;
+    text.reserve(shortened.length() + shortened.length() / BoxRunLength);
+    size_t run = 0;
+    for (wxUniChar c : shortened) {
+        const wchar_t ch = static_cast<wchar_t>(c.GetValue());
+        if (IsBreak(ch)) {
+            run = 0;
+        } else if (run == BoxRunLength) {
+            text += BreakOpportunity;
+            run = 1;
+        } else {
+            ++run;
+        }
+        text += c;
+    }
+    return text;
+}
+
+wxString MyLogGui::CopyText(const wxString& boxText)
+{
+    wxString text = boxText;
+    text.Replace(wxString(BreakOpportunity), wxEmptyString);
+    return text;
+}
+
+void MyLogGui::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info)
+{
+    // A status field shows one line and cuts it itself; it needs no breaks.
+    wxLogGui::DoLogRecord(level, level == wxLOG_Status ? ShortenText(msg) : BoxText(msg), info);
+}
 
 void MyLogGui::DoShowSingleLogMessage(const wxString& message, const wxString& title, int style)
 {
@@ -15,7 +61,7 @@ void MyLogGui::DoShowSingleLogMessage(const wxString& message, const wxString& t
         box.SetOKCancelLabels(wxMessageDialog::ButtonLabel(wxID_COPY),
                               wxMessageDialog::ButtonLabel(wxID_OK));
         if (box.ShowModal() == wxID_OK && wxTheClipboard->Open()) {
-            wxTheClipboard->SetData(new wxTextDataObject(message));
+            wxTheClipboard->SetData(new wxTextDataObject(CopyText(message)));
             wxTheClipboard->Close();
         }
         return;

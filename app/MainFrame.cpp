@@ -10,8 +10,16 @@
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/notifmsg.h>
+#include <wx/statusbr.h>
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+// Room a status field needs beside its text: the status bar draws the text a
+// few pixels inside the field on both sides (2 in the toolkit's own bar).
+constexpr int StatusTextMargins = 2 * 4;
+}  // namespace
 
 MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
 {
@@ -24,6 +32,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
     InitLocale();
     if (!Create(parent, id))
         return;
+    FitStatusFields();
 
     SetIcon(GetResourceIcon("programicon"));
     SetTitle(wxGetApp().AppName);
@@ -81,6 +90,26 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id)
         return false;
     CreateControls();
     return true;
+}
+
+void MainFrame::FitStatusFields()
+{
+    if (!StatusBar)
+        return;
+    // The window's font gives the fields their least widths; the status bar
+    // draws in its own font, which may be larger.
+    auto fieldWidth = [this](const wxString& sample, int least) {
+        const int inWindowFont = GetTextExtent(sample + "XX").GetWidth();
+        const int inStatusFont = StatusBar->GetTextExtent(sample).GetWidth() + StatusTextMargins;
+        return std::max({inWindowFont, inStatusFont, least});
+    };
+    // The last field also leaves room for the size grip in the bar's corner,
+    // which is as wide as the bar is high.
+    const int grip = std::max(StatusBar->GetSize().GetHeight(), StatusBar->GetBestSize().GetHeight());
+    const int widths[4] = {-1, fieldWidth("Port_Macquarie_Airport", 150),
+                           fieldWidth("Nimbrel-94786-Port_Macquarie_Airport.zip", 200),
+                           fieldWidth("(8888,8888)", 80) + grip};
+    StatusBar->SetStatusWidths(4, widths);
 }
 
 void MainFrame::InitLocale()

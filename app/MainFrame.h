@@ -86,6 +86,12 @@ public:
     // ===== databases (MainFrame.cpp, MainFrameEvents.cpp, MainFrameControls.cpp,
     // ===== MainFrameDatabase.cpp)
     void CreateControls();
+    // Widens the status fields so that their texts fit whole in the status
+    // bar's own font, margins and size grip included (MainFrame.cpp).
+    void FitStatusFields();
+    // Every status text of the window comes through here (wxLogStatus, menu
+    // help, direct calls) and is shortened when long (MainFrameEvents.cpp).
+    void SetStatusText(const wxString& text, int number = 0) override;
     void OnShow(wxShowEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);

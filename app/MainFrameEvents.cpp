@@ -151,8 +151,14 @@ void MainFrame::OnUpdateControls(wxUpdateUIEvent& event)
 
 void MainFrame::SetStatusField(int field, const wxString& text)
 {
-    if (StatusBar && StatusBar->GetStatusText(field) != text)
-        StatusBar->SetStatusText(text, field);
+    const wxString shown = ShortenText(text);
+    if (StatusBar && StatusBar->GetStatusText(field) != shown)
+        StatusBar->SetStatusText(shown, field);
+}
+
+void MainFrame::SetStatusText(const wxString& text, int number)
+{
+    wxFrame::SetStatusText(ShortenText(text), number);
 }
 
 wxSize MainFrame::ChartBitmapSize() const

@@ -26,6 +26,9 @@ const char* const MainFrame::BureauLatestPage =
 
 namespace {
 
+// The widest the address field of the edit dialog grows, in average characters.
+constexpr int MaxUrlFieldChars = 100;
+
 void StatusText(MainFrame* frame, const wxString& text)
 {
     wxLogStatus(frame, "%s", text);
@@ -214,7 +217,11 @@ void MainFrame::OnModifyURL(wxCommandEvent& event)
     }
 
     HelpTopicScope topic(HelpTopic, 7);
-    const int width = std::max(UrlFieldWidth(), GetTextExtent(selected).GetWidth() + 20);
+    // As wide as the address, but no wider than MaxUrlFieldChars characters:
+    // a longer one scrolls in its field.
+    const int addressWidth = GetTextExtent(ShortenText(selected)).GetWidth() + 20;
+    const int width =
+        std::max(UrlFieldWidth(), std::min(addressWidth, MaxUrlFieldChars * GetCharWidth()));
     SingleEntryDialog dialog(this, _("Edit Data URL"),
                              _("Enter full URL string including http://"), width);
     dialog.Text = selected;

@@ -25,9 +25,35 @@ namespace {
 // handler, and the end event would destroy it under that loop.
 constexpr int ProgressMaximum = 100;
 
+// The most characters of one line of the progress dialog's text. Its label
+// does not wrap, and the dialog widens to the label's longest line.
+constexpr size_t ProgressLineLength = 80;
+
 void StatusText(MainFrame* frame, const wxString& text)
 {
     wxLogStatus(frame, "%s", text);
+}
+
+// The worker's text as the progress dialog shows it: shortened, and its long
+// lines broken.
+wxString ProgressText(const wxString& text)
+{
+    const wxString shortened = ShortenText(text);
+    wxString shown;
+    shown.reserve(shortened.length() + shortened.length() / ProgressLineLength);
+    size_t line = 0;
+    for (wxUniChar c : shortened) {
+        if (c == '\n') {
+            line = 0;
+        } else if (line == ProgressLineLength) {
+            shown += '\n';
+            line = 1;
+        } else {
+            ++line;
+        }
+        shown += c;
+    }
+    return shown;
 }
 
 wxArrayString DeepCopy(const wxArrayString& list)
@@ -165,7 +191,7 @@ void MainFrame::OnTimer(wxTimerEvent& event)
         wxString message = "Processing...\n";
         wxCriticalSectionLocker messageLock(Worker.MessageLock);
         if (!Worker.WorkerMessage.empty())
-            message += Worker.WorkerMessage;
+            message += ProgressText(Worker.WorkerMessage);
         message += "\nPlease wait or press [Cancel]\n";
         Timer.StartOnce(200);
         wxCriticalSectionLocker progressLock(Worker.ProgressLock);
@@ -229,7 +255,7 @@ void MainFrame::OnMessage(wxCommandEvent& event)
     ComLog log;
     const size_t split = text.find("\n\n");
     if (split == wxString::npos) {
-        wxLogMessage("%s", text);
+        wxLogMessage("%s", ShortenText(text));
         log.LogMessage(text);
         return;
     }
@@ -243,7 +269,7 @@ void MainFrame::OnMessage(wxCommandEvent& event)
             end = collected.length();
         const wxString line = collected.Mid(start, end - start);
         if (!line.empty())
-            wxLogError("%s", line);
+            wxLogError("%s", ShortenText(line));
         start = end + 1;
     }
     wxString summary = text.Left(split);

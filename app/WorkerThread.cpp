@@ -49,7 +49,9 @@ protected:
     {
         if (level == wxLOG_Debug || level == wxLOG_Trace)
             return;
-        m_text << msg << "\n";
+        // Bounded as the program log bounds a message: the result text
+        // travels to the window, which shows it line by line.
+        m_text << ShortenText(msg, ComLog::MaxMessageLength) << "\n";
     }
 
 private:
@@ -239,9 +241,18 @@ void WorkerThread::DownloadFiles()
         if (IsCancelled())
             break;
         ReportProgress(static_cast<int>(j));
-        const wxString address = UrlList[j];
+        const wxString& address = UrlList[j];
         if (address.empty() || !curl.Handle)
             continue;
+
+        if (address.length() > MaxAddressLength) {
+            // Not even parsed: a line of megabytes is no address. Only its
+            // start and end are shown and logged.
+            const wxString shown = ShortenText(address);
+            wxLogError("Invalid URL: %s", shown);
+            log.LogMessage("Invalid URL: " + shown);
+            continue;
+        }
 
         // The trace file holds the whole run; a failure copies into the
         // program log only what its own request added to it.

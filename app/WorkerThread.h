@@ -9,6 +9,9 @@
 
 class WorkerThread : public wxThread {
 public:
+    // The longest address a run requests; a longer one is refused as invalid.
+    static constexpr size_t MaxAddressLength = 8192;
+
     // The program runs the worker detached (it deletes itself when Entry
     // returns); tests may run it joinable and wait for it.
     explicit WorkerThread(WorkerHost* frame, wxThreadKind kind = wxTHREAD_DETACHED);

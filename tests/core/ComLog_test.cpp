@@ -137,6 +137,23 @@ TEST_F(ComLogTest, AppendsLineAfterLine)
     EXPECT_EQ(MessageOf(lines[1]), "\"second\"");
 }
 
+TEST_F(ComLogTest, AHugeMessageIsKeptBoundedWithItsStartAndEnd)
+{
+    // A URL list line of 50 MB must not become a 50 MB log line.
+    const wxString message = "Invalid URL: http://" + wxString('a', 50u << 20) + "/end.axf";
+    ASSERT_TRUE(ComLog().LogMessage(message));
+    const std::vector<std::string> lines = SplitCrLf(test::ReadBytes(LogPath()));
+    ASSERT_EQ(lines.size(), 1u);
+    const wxString logged = wxString::FromUTF8(MessageOf(lines[0]));
+    // The quotes around the field, the message cut to the log's bound.
+    EXPECT_EQ(logged.length(), ComLog::MaxMessageLength + 2);
+    EXPECT_TRUE(logged.StartsWith("\"Invalid URL: http://aaa"));
+    EXPECT_TRUE(logged.EndsWith("aaa/end.axf\""));
+    EXPECT_NE(logged.Find(wchar_t(0x2026)), wxNOT_FOUND);
+    EXPECT_GE(ComLog::MaxMessageLength, 8192u) << "a whole address the worker accepts fits";
+    EXPECT_LE(ComLog::MaxMessageLength, 64u * 1024);
+}
+
 TEST_F(ComLogTest, EmptyMessageWritesNothingAndCreatesNoFolder)
 {
     EXPECT_TRUE(ComLog().LogMessage(wxEmptyString));

@@ -314,6 +314,44 @@ TEST(MakeValidFileName, CutsTo200CharactersAfterTrimming)
     EXPECT_EQ(MakeValidFileName("__" + wxString('a', 200) + "__"), wxString('a', 200));
 }
 
+TEST(ShortenText, KeepsShortTextsAndCutsTheMiddleOfLongOnes)
+{
+    const wxString ellipsis(wchar_t(0x2026));
+    struct Case {
+        wxString text;
+        size_t limit;
+        wxString shown;
+    };
+    const Case cases[] = {
+        {"", 5, ""},
+        {"abcde", 5, "abcde"},
+        {"abcdef", 5, "ab" + ellipsis + "ef"},
+        {"abcdefg", 6, "abc" + ellipsis + "fg"},
+        {"abcdef", 1, ellipsis},
+        {"abcdef", 0, ""},
+        {"line one\nline two", 9, "line" + ellipsis + " two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.utf8_string());
+        const wxString shown = ShortenText(c.text, c.limit);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(shown.length(), c.limit);
+    }
+}
+
+TEST(ShortenText, BoundsA50MegabyteAddressToTheShownLength)
+{
+    const wxString address =
+        "http://127.0.0.1/" + wxString('a', 50u << 20) + "/IDN60801.95740.axf";
+    const wxString shown = ShortenText(address);
+    EXPECT_EQ(shown.length(), ShownTextLength);
+    EXPECT_TRUE(shown.StartsWith("http://127.0.0.1/aaa"));
+    EXPECT_TRUE(shown.EndsWith("aaa/IDN60801.95740.axf"));
+    EXPECT_NE(shown.Find(wchar_t(0x2026)), wxNOT_FOUND);
+    EXPECT_GE(ShownTextLength, 200u) << "a few hundred characters";
+    EXPECT_LE(ShownTextLength, 500u);
+}
+
 TEST(DecodeHtmlEntities, DecodesNamedAndNumericReferences)
 {
     struct Case {

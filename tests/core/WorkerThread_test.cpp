@@ -7,6 +7,7 @@
 #include "WeatherList.h"
 #include "WorkerStatus.h"
 #include "WorkerThread.h"
+#include "kywxFileCommon.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -392,6 +393,53 @@ TEST_F(WorkerThreadTest, AddressWithoutFileNameFailsWithoutRequest)
     EXPECT_TRUE(log.Mid(reason).Contains(
         "\"Log From File : " + database.File("download_log.txt") + "\"\r\n"))
         << log.Mid(reason);
+}
+
+// A URL list line of 50 MB is refused as an invalid address without a
+// request; the list's other address is still fetched, and neither the result
+// text nor the program log holds the long line whole.
+TEST_F(WorkerThreadTest, OverlongAddressIsInvalidAndTheOthersAreFetched)
+{
+    const wxString head = server->Url("/fwo/");
+    const wxString tail = "/IDN60903.94941.axf";
+    wxArrayString urls;
+    urls.Add(head + wxString('a', 50u << 20) + tail);
+    urls.Add(Serve("IDN60903.94941.json", "/fwo/IDN60903/IDN60903.94941.json"));
+
+    const wxString result = Run(urls, wxArrayString());
+
+    EXPECT_EQ(server->Requests(), "GET /fwo/IDN60903/IDN60903.94941.json\n");
+    EXPECT_TRUE(MatchesSummary(Summary(result), 1, 1)) << result.Left(2000);
+    EXPECT_LT(result.length(), 4096u);
+    const int invalid = result.Find("\n\nInvalid URL: " + head + "aaa");
+    ASSERT_NE(invalid, wxNOT_FOUND) << result.Left(2000);
+    const wxString message = result.Mid(invalid + 2).BeforeFirst('\n');
+    EXPECT_TRUE(message.EndsWith("aaa" + tail)) << message;
+    EXPECT_LE(message.length(), wxString("Invalid URL: ").length() + ShownTextLength);
+    EXPECT_EQ(result.Find("Network Error!"), wxNOT_FOUND) << result.Left(2000);
+
+    const wxString log = ProgramLog();
+    EXPECT_TRUE(log.Contains("Invalid URL: " + head + "aaa")) << log.Left(2000);
+    EXPECT_LT(log.length(), 256u * 1024);
+}
+
+// An address of exactly the longest accepted length is requested.
+TEST_F(WorkerThreadTest, AddressOfTheLongestAcceptedLengthIsRequested)
+{
+    const wxString head = server->Url("/fwo/");
+    const wxString tail = "/IDN60903.94941.json";
+    const size_t fill = WorkerThread::MaxAddressLength - head.length() - tail.length();
+    wxArrayString urls;
+    urls.Add(head + wxString('b', fill) + tail);
+    ASSERT_EQ(urls[0].length(), WorkerThread::MaxAddressLength);
+    EXPECT_EQ(WorkerThread::MaxAddressLength, 8192u);
+
+    const wxString result = Run(urls, wxArrayString());
+
+    const std::string requests = server->Requests();
+    EXPECT_EQ(requests.rfind("GET /fwo/bbb", 0), 0u) << requests.substr(0, 200);
+    EXPECT_TRUE(result.Contains("Network Error!")) << result.Left(2000);
+    EXPECT_EQ(result.Find("Invalid URL"), wxNOT_FOUND) << result.Left(2000);
 }
 
 // Every failure copies its own transfer's trace, once, however many failed

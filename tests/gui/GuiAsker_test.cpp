@@ -1,6 +1,8 @@
 // The program's asker: questions from a worker thread are shown on the GUI
 // thread, parented to the run's window, and the worker gets the answer.
 #include "GuiAsker.h"
+#include "GuiLog.h"
+#include "kywxFileCommon.h"
 #include "GuiTestSupport.h"
 #include "WorkerStatus.h"
 
@@ -198,6 +200,23 @@ TEST_F(GuiAskerTest, WithoutParentTheTopWindowOwnsTheBox)
                   ExpectQuestion(wxID_NO, &seen));
     EXPECT_EQ(answer, wxNO);
     EXPECT_EQ(seen.parent, frame);
+}
+
+// A question quoting a huge text of a file shows it bounded, with places to wrap.
+TEST_F(GuiAskerTest, AHugeQuestionIsShownShortened)
+{
+    asker.SetParent(progress);
+    const wxString huge = "Import cloud text does not match:\n" + wxString('c', 100 * 1024) + "\nEND";
+    SeenBox seen;
+    int answer = -1;
+    wxTEST_DIALOG(answer = AskFromWorker(huge, wxYES_NO | wxCANCEL),
+                  ExpectQuestion(wxID_NO, &seen));
+    EXPECT_EQ(answer, wxNO);
+    const wxString shown = MyLogGui::CopyText(seen.message);
+    EXPECT_LE(shown.length(), ShownTextLength);
+    EXPECT_TRUE(shown.StartsWith("Import cloud text does not match:\nccc")) << shown;
+    EXPECT_TRUE(shown.EndsWith("ccc\nEND")) << shown;
+    EXPECT_EQ(MyLogGui::BoxText(shown), seen.message);
 }
 
 TEST_F(GuiAskerTest, OnGuiThreadTheBoxIsShownDirectly)

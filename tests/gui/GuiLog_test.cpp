@@ -1,7 +1,12 @@
 // The program's GUI log target: the error box with Copy and OK, plain boxes for
 // warnings, the toolkit's dialog for several messages.
+#include "CommandTestSupport.h"
 #include "GuiLog.h"
 #include "GuiTestSupport.h"
+#include "MainFrame.h"
+#include "Platform.h"
+#include "TestSupport.h"
+#include "kywxFileCommon.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -10,8 +15,13 @@
 #include <wx/msgdlg.h>
 #include <wx/button.h>
 #include <wx/testing.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -170,4 +180,200 @@ TEST_F(GuiLogTest, TwoPendingErrorsGoToTheToolkitsLogDialog)
     wxLogError("second");
     wxTEST_DIALOG(wxLog::FlushActive(), ExpectLogDialog(seen));
     EXPECT_EQ(seen->count, 1);
+}
+
+namespace {
+
+// The outer size of the X window with the title, as xdotool reports it; an
+// empty rectangle when there is none.
+wxRect ScreenRectOf(const wxString& title)
+{
+    wxArrayString output, errors;
+    const wxString command = "xdotool search --name \"^" + title + "$\" getwindowgeometry --shell";
+    if (wxExecute(command, output, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS) != 0)
+        return wxRect();
+    wxRect rect;
+    for (const wxString& line : output) {
+        long value = 0;
+        if (!line.AfterFirst('=').ToLong(&value))
+            continue;
+        if (line.StartsWith("X="))
+            rect.x = value;
+        else if (line.StartsWith("Y="))
+            rect.y = value;
+        else if (line.StartsWith("WIDTH="))
+            rect.width = value;
+        else if (line.StartsWith("HEIGHT="))
+            rect.height = value;
+    }
+    return rect;
+}
+
+// A database folder of 100 KB in the preferences, as a user once had.
+wxString HugeFolder()
+{
+    return "/home/user/" + wxString('f', 100 * 1024) + "/Weather";
+}
+
+// The longest run of characters without a place where a box may break the line.
+size_t LongestRun(const wxString& text)
+{
+    size_t longest = 0, run = 0;
+    for (wxUniChar c : text) {
+        if (c == ' ' || c == '\n' || c == wxUniChar(0x200B))
+            run = 0;
+        else
+            longest = std::max(longest, ++run);
+    }
+    return longest;
+}
+
+}  // namespace
+
+TEST_F(GuiLogTest, AHugeErrorIsShownShortAndCopiedWithoutBreakMarks)
+{
+    SetClipboardText("before");
+    auto seen = std::make_shared<SeenBox>();
+    wxLogError("Error - the database folder does not exist:\n%s", HugeFolder());
+    wxTEST_DIALOG(wxLog::FlushActive(), ExpectBox(wxID_OK, seen));  // Copy
+
+    ASSERT_EQ(seen->count, 1);
+    const wxString shown = MyLogGui::CopyText(seen->message);
+    EXPECT_LE(shown.length(), ShownTextLength);
+    EXPECT_TRUE(shown.StartsWith("Error - the database folder does not exist:\n/home/user/fff"))
+        << shown;
+    EXPECT_TRUE(shown.EndsWith("fff/Weather")) << shown;
+    EXPECT_NE(shown.Find(wchar_t(0x2026)), wxNOT_FOUND) << "an ellipsis marks the cut";
+    EXPECT_LE(LongestRun(seen->message), MyLogGui::BoxRunLength);
+    EXPECT_EQ(ClipboardText(), shown);
+}
+
+TEST_F(GuiLogTest, ShortTextsAreShownUnchanged)
+{
+    const wxString texts[] = {
+        "Error - Failed to open file:\n/tmp/x.zip",
+        "Network Error!\n\nhttp://www.bom.gov.au/fwo/IDN60801/IDN60801.95740.axf",
+        "Imported 3 of 4 files.\nFiles with duplicate data ignored.",
+    };
+    for (const wxString& text : texts) {
+        EXPECT_EQ(MyLogGui::BoxText(text), text);
+        EXPECT_EQ(MyLogGui::CopyText(MyLogGui::BoxText(text)), text);
+    }
+}
+
+// The real box on the screen: before, a 100 KB text made it 32,767 pixels
+// wide with its buttons off the screen.
+TEST_F(GuiLogTest, AHugeErrorBoxFitsOnTheScreen)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Nimbrel");
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+    test::PumpUntilIdle();
+
+    wxLogError("Error - the database folder does not exist:\n%s", HugeFolder());
+    const wxString title = wxTheApp->GetAppDisplayName() + " Error";
+    wxRect box;
+    bool seen = false;
+    test::Repeater measure([&] {
+        box = ScreenRectOf(title);
+        if (box.IsEmpty())
+            return false;
+        seen = true;
+        wxUIActionSimulator().Char(WXK_RETURN);  // OK, the default
+        return true;
+    });
+    wxLog::FlushActive();
+    frame->Destroy();
+    test::PumpUntilIdle();
+
+    ASSERT_TRUE(seen);
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_GT(box.width, 100);
+    EXPECT_LE(box.width, screen.x * 3 / 4) << box.width;
+    EXPECT_LE(box.height, screen.y * 3 / 4) << box.height;
+}
+
+// Several messages go to the toolkit's own dialog; it stays on the screen too.
+TEST_F(GuiLogTest, SeveralHugeErrorsKeepTheLogDialogOnTheScreen)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Nimbrel");
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+    test::PumpUntilIdle();
+
+    wxLogError("Error - the database folder does not exist:\n%s", HugeFolder());
+    wxLogError("Invalid URL: http://%s", HugeFolder());
+    wxSize size;
+    test::Repeater measure([&] {
+        wxDialog* dialog = test::OpenModalDialog();
+        if (!dialog || !dialog->IsShownOnScreen())
+            return false;
+        test::PumpUntilIdle(300);
+        size = dialog->GetSize();
+        dialog->EndModal(wxID_OK);
+        return true;
+    });
+    wxLog::FlushActive();
+    frame->Destroy();
+    test::PumpUntilIdle();
+
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_GT(size.x, 100);
+    EXPECT_LE(size.x, screen.x * 3 / 4) << size.x;
+    EXPECT_LE(size.y, screen.y * 3 / 4) << size.y;
+}
+
+// The status bar takes what wxLogStatus gives it, shortened.
+TEST_F(GuiLogTest, AHugeStatusTextIsShortened)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Nimbrel");
+    frame->CreateStatusBar();
+    frame->Show();
+    test::PumpUntilIdle();
+
+    wxLogStatus(frame, "Folder: %s", HugeFolder());
+    const wxString status = frame->GetStatusBar()->GetStatusText();
+    frame->Destroy();
+    test::PumpUntilIdle();
+
+    EXPECT_LE(status.length(), ShownTextLength);
+    EXPECT_TRUE(status.StartsWith("Folder: /home/user/fff")) << status;
+    EXPECT_TRUE(status.EndsWith("fff/Weather")) << status;
+}
+
+// The case as a user met it: a database folder of 100 KB in the preferences
+// file. The main window reads it at start, and the box that says it does not
+// exist fits on the screen.
+TEST_F(GuiLogTest, AHugeFolderInThePreferencesGivesABoxThatFitsOnTheScreen)
+{
+    wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+    ASSERT_TRUE(wxFileName::Mkdir(Platform::UserDataFolder(), 0777, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(test::WriteBytes(Platform::PreferencesFile().GetFullPath(),
+                                 "[INIT]\nDATABASE_PATH=" + HugeFolder().utf8_string() + "\n"));
+    MainFrame* frame = new MainFrame(nullptr, wxID_ANY);
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+    test::PumpUntil([&] { return frame->IsShownOnScreen(); });
+
+    const wxString title = wxTheApp->GetAppDisplayName() + " Error";
+    wxRect box;
+    bool seen = false;
+    test::Repeater measure([&] {
+        box = ScreenRectOf(title);
+        if (box.IsEmpty())
+            return false;
+        seen = true;
+        wxUIActionSimulator().Char(WXK_RETURN);  // OK, the default
+        return true;
+    });
+    wxLog::FlushActive();
+    frame->Destroy();
+    test::PumpUntilIdle();
+    wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+
+    ASSERT_TRUE(seen);
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_GT(box.width, 100);
+    EXPECT_LE(box.width, screen.x * 3 / 4) << box.width;
+    EXPECT_LE(box.height, screen.y * 3 / 4) << box.height;
 }

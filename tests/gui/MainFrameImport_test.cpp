@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "UserAsker.h"
 #include "WeatherList.h"
+#include "kywxFileCommon.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -27,6 +28,7 @@
 #include <dlfcn.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -247,6 +249,37 @@ TEST_F(ImportTest, ResultTextIsReportedAsInformationOrErrors)
         Send(MainFrame::ID_MESSAGE);
         for (const auto& entry : log.Entries())
             EXPECT_EQ(entry.level, wxLOG_Status);
+    }
+}
+
+// A result whose lines are huge (a database folder of 100 KB in every path)
+// is reported line by line, each line shortened.
+TEST_F(ImportTest, HugeResultLinesAreReportedShortened)
+{
+    const wxString folder = "/home/user/" + wxString('f', 100 * 1024) + "/Weather";
+    struct Case {
+        const char* what;
+        wxString result;
+        wxLogLevel level;
+    };
+    const Case cases[] = {
+        {"summary alone", "Imported 1 of 1 files.\n" + folder + "\n", wxLOG_Message},
+        {"collected lines", "Imported 0 of 1 files.\n\nError loading file:\n" + folder + "/a.json\n",
+         wxLOG_Error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log;
+        frame->Worker.WorkerMessage = c.result;
+        ASSERT_TRUE(WaitForReport(5000));
+        bool pathShown = false;
+        for (const auto& entry : log.Entries()) {
+            EXPECT_LE(entry.text.length(), ShownTextLength);
+            if (entry.level == c.level && entry.text.Contains("/home/user/fff") &&
+                entry.text.Contains("fff/Weather"))
+                pathShown = true;
+        }
+        EXPECT_TRUE(pathShown);
     }
 }
 
@@ -589,6 +622,34 @@ TEST_F(StalledRunTest, DialogIsNeverUpdatedToItsMaximum)
     EXPECT_EQ(frame->ProgressDialog->GetValue(), 99);
     frame->Worker.RequestCancel();
     ASSERT_TRUE(WaitForReport(10000));
+}
+
+// A huge worker text is shown shortened, its lines broken, and the dialog
+// stays on the screen.
+TEST_F(StalledRunTest, DialogShowsAHugeTextShortenedAndStaysOnTheScreen)
+{
+    test::LogCapture log;
+    StartStalledRun();
+    const wxString huge = "Imported 0 of 1 files.\n\nError loading file:\n/home/user/" +
+                          wxString('f', 100 * 1024) + "/Weather/a.json";
+    frame->Worker.SetWorkerStatus(huge, 50);
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return frame->ProgressDialog->GetMessage().Contains("Error loading file:"); }, 3000));
+    test::PumpUntilIdle(300);
+    const wxString shown = frame->ProgressDialog->GetMessage();
+    const wxSize size = frame->ProgressDialog->GetSize();
+    frame->Worker.RequestCancel();
+    ASSERT_TRUE(WaitForReport(10000));
+
+    EXPECT_LT(shown.length(), 2 * ShownTextLength);
+    EXPECT_TRUE(shown.Contains("a.json")) << shown;
+    size_t longest = 0;
+    for (const wxString& line : wxSplit(shown, '\n', '\0'))
+        longest = std::max(longest, line.length());
+    EXPECT_LE(longest, 80u) << shown;
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_LE(size.x, screen.x * 3 / 4);
+    EXPECT_LE(size.y, screen.y * 3 / 4);
 }
 
 // The run's length in whole seconds goes to the program log; a run of more

@@ -12,11 +12,13 @@
 #include "TestSupport.h"
 #include "UserAsker.h"
 #include "WeatherList.h"
+#include "kywxFileCommon.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/progdlg.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -412,6 +414,33 @@ TEST_F(UrlListTest, ModifyUrlListEditsOrDeletesTheChosenEntry)
     }
 }
 
+// A long line of the list can be picked: its edit dialog stays on the
+// screen (the edited text is refused as before), and DELETE removes it.
+TEST_F(UrlListTest, ALongEntryKeepsItsEditDialogOnTheScreenAndCanBeDeleted)
+{
+    const std::string b = "https://b.example/fwo/2.json";
+    for (size_t length : {size_t(3000), size_t(1) << 20}) {
+        SCOPED_TRACE(length);
+        const std::string huge = "https://a.example/" + std::string(length, 'a') + "/1.axf";
+        WriteList(huge + "\r\n" + b + "\r\n");
+
+        wxSize entrySize;
+        wxString entryText;
+        wxTEST_DIALOG(Send(MainFrame::ID_MODIFY_URL), ListAnswer(wxID_YES, huge),
+                      EntryAnswer(wxID_CANCEL, "", [&](SingleEntryDialog* dlg) {
+                          entrySize = dlg->GetSize();
+                          entryText = dlg->Text;
+                      }));
+        EXPECT_EQ(entryText, huge) << "the field holds the whole address";
+        EXPECT_GT(entrySize.x, 300);
+        EXPECT_LE(entrySize.x, wxGetDisplaySize().x * 3 / 4);
+        EXPECT_EQ(ListBytes(), huge + "\r\n" + b + "\r\n");
+
+        wxTEST_DIALOG(Send(MainFrame::ID_MODIFY_URL), ListAnswer(wxID_NO, huge));
+        EXPECT_EQ(ListBytes(), b + "\r\n");
+    }
+}
+
 TEST_F(UrlListTest, ListSavedAsUtf16IsWrittenBackAsUtf8)
 {
     WriteList(Utf16Le(u"  https://a.example/1.axf\r\n\r\nhttps://b.example/\u00e9.axf\t\r\n"));
@@ -666,6 +695,54 @@ TEST_F(UrlRunTest, FailedDownloadsAreReportedAsErrors)
     wxArrayString found;
     wxDir::GetAllFiles(database.Path(), &found, "Nimbrel-94941-*.zip", wxDIR_FILES);
     EXPECT_EQ(found.size(), 1u);
+}
+
+// A list line of 50 MB once hung the window for minutes while it laid the
+// line out in the report box. The line is refused as an invalid address, the
+// other address is fetched, and the report's dialog stays on the screen.
+TEST_F(UrlRunTest, AFiftyMegabyteLineIsRefusedAndReportedBounded)
+{
+    Serve("IDN60903.94941.json", "/fwo/IDN60903/IDN60903.94941.json");
+    test::TestHttpServer server(site.Path(), 120);
+    ASSERT_TRUE(server.IsRunning());
+    const std::string head = server.Url("/fwo/").ToStdString();
+    WriteList(head + std::string(50u << 20, 'a') + "/IDN60903.94941.axf\r\n" +
+              server.Url("/fwo/IDN60903/IDN60903.94941.json").ToStdString() + "\r\n");
+
+    // The program's own log target shows the report; the test closes each
+    // dialog it puts up and keeps its size and text.
+    std::vector<wxSize> sizes;
+    wxString texts;
+    test::Repeater closer(
+        [&] {
+            wxDialog* dialog = test::OpenModalDialog();
+            if (dialog && dialog->IsShownOnScreen() && dialog != static_cast<wxDialog*>(frame->ProgressDialog)) {
+                sizes.push_back(dialog->GetSize());
+                for (wxWindow* child : dialog->GetChildren())
+                    texts += child->GetLabel() + "\n";
+                dialog->EndModal(wxID_OK);
+            }
+            return false;
+        },
+        120000);
+    Send(MainFrame::ID_SYNC_URL);
+    ASSERT_TRUE(WaitForReport(120000));
+
+    EXPECT_EQ(server.Requests(), "GET /fwo/IDN60903/IDN60903.94941.json\n");
+    wxArrayString found;
+    wxDir::GetAllFiles(database.Path(), &found, "Nimbrel-94941-*.zip", wxDIR_FILES);
+    EXPECT_EQ(found.size(), 1u);
+    ASSERT_FALSE(sizes.empty()) << "the errors were reported";
+    const wxSize screen = wxGetDisplaySize();
+    for (const wxSize& size : sizes) {
+        EXPECT_LE(size.x, screen.x * 3 / 4);
+        EXPECT_LE(size.y, screen.y * 3 / 4);
+    }
+    EXPECT_LT(texts.length(), 8192u);
+    EXPECT_LE(frame->StatusBar->GetStatusText(0).length(), ShownTextLength);
+    const std::string log = ProgramLog();
+    EXPECT_NE(log.find("Invalid URL: " + head + "aaa"), std::string::npos);
+    EXPECT_LT(log.size(), 1u << 20);
 }
 
 }  // namespace

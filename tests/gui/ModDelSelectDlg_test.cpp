@@ -3,6 +3,7 @@
 #include "CommandTestSupport.h"
 #include "GuiTestSupport.h"
 #include "ModDelSelectDlg.h"
+#include "kywxFileCommon.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -271,6 +272,141 @@ TEST_F(ModDelSelectDlgTest, OtherKeysMoveTheSelection)
     key.SetEventObject(&dlg);
     EXPECT_FALSE(dlg.ProcessWindowEvent(key) && !key.GetSkipped());
     dlg.Hide();
+}
+
+// The dialog as the user meets it, driven by real input through the X
+// server: the list has the focus, nothing is selected, EDIT and DELETE are
+// disabled, and Return or Space act on nothing until an entry is picked.
+TEST_F(ModDelSelectDlgTest, OpensWithNothingSelectedAndReturnActsOnNothing)
+{
+    ModDelSelectDlg dlg(parent, Choices(), "Select", "EDIT");
+    int selectionAtStart = -2, selectionAfterKeys = -2;
+    bool actionEnabled = true, deleteEnabled = true, openAfterKeys = false, focused = false;
+    const int result = RunModal(dlg, [&] {
+        focused = test::FocusForKeys(dlg.List);
+        test::PumpUntilIdle(300);
+        selectionAtStart = dlg.List->GetSelection();
+        dlg.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        actionEnabled = dlg.ActionButton->IsEnabled();
+        deleteEnabled = dlg.DeleteButton->IsEnabled();
+        wxUIActionSimulator sim;
+        for (int key : {WXK_RETURN, WXK_SPACE, WXK_NUMPAD_ENTER}) {
+            sim.Char(key);
+            test::PumpUntilIdle(300);
+        }
+        selectionAfterKeys = dlg.List->GetSelection();
+        openAfterKeys = dlg.IsModal();
+        sim.Char(WXK_ESCAPE);
+    });
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(selectionAtStart, wxNOT_FOUND);
+    EXPECT_FALSE(actionEnabled);
+    EXPECT_FALSE(deleteEnabled);
+    EXPECT_EQ(selectionAfterKeys, wxNOT_FOUND);
+    EXPECT_TRUE(openAfterKeys) << "Return on no entry must not close the dialog";
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(dlg.Selection, -1);
+    EXPECT_EQ(dlg.Selected, "");
+}
+
+// An arrow key picks the first entry shown; then Return acts on it.
+TEST_F(ModDelSelectDlgTest, AnArrowKeyPicksAnEntryAndEnablesTheButtons)
+{
+    ModDelSelectDlg dlg(parent, Choices(), "Select", "EDIT");
+    int picked = -2, pickedNext = -2;
+    bool actionEnabled = false, deleteEnabled = false;
+    const int result = RunModal(dlg, [&] {
+        ASSERT_TRUE(test::FocusForKeys(dlg.List));
+        test::PumpUntilIdle(300);
+        wxUIActionSimulator sim;
+        sim.Char(WXK_DOWN);
+        test::PumpUntil([&] { return dlg.List->GetSelection() != wxNOT_FOUND; }, 3000);
+        picked = dlg.List->GetSelection();
+        dlg.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        actionEnabled = dlg.ActionButton->IsEnabled();
+        deleteEnabled = dlg.DeleteButton->IsEnabled();
+        sim.Char(WXK_DOWN);
+        sim.Char(WXK_DOWN);
+        test::PumpUntil([&] { return dlg.List->GetSelection() == 2; }, 3000);
+        pickedNext = dlg.List->GetSelection();
+        sim.Char(WXK_RETURN);
+    });
+    EXPECT_EQ(picked, 0) << "the first arrow picks the first entry shown";
+    EXPECT_TRUE(actionEnabled);
+    EXPECT_TRUE(deleteEnabled);
+    EXPECT_EQ(pickedNext, 2);
+    EXPECT_EQ(result, wxID_YES);
+    EXPECT_EQ(dlg.Selection, 2);
+    EXPECT_EQ(dlg.Selected, "mid");
+}
+
+// A click on an entry picks it; a click on DELETE then deletes that one.
+TEST_F(ModDelSelectDlgTest, AClickPicksTheEntryClicked)
+{
+    ModDelSelectDlg dlg(parent, Choices(), "Select", "EDIT");
+    int picked = -2;
+    bool deleteEnabled = false;
+    const int result = RunModal(dlg, [&] {
+        test::PumpUntilIdle(300);
+        // A point inside the row that shows "zeta" (the fourth).
+        wxPoint row(-1, -1);
+        const wxSize client = dlg.List->GetClientSize();
+        for (int y = 1; y < client.y && row.y < 0; ++y)
+            if (dlg.List->HitTest(wxPoint(client.x / 3, y)) == 3)
+                row = wxPoint(client.x / 3, y + 3);
+        ASSERT_GE(row.y, 0);
+        wxUIActionSimulator sim;
+        sim.MouseMove(dlg.List->ClientToScreen(row));
+        test::PumpUntilIdle(100);
+        sim.MouseClick();
+        test::PumpUntil([&] { return dlg.List->GetSelection() != wxNOT_FOUND; }, 3000);
+        test::PumpUntilIdle(300);
+        picked = dlg.List->GetSelection();
+        dlg.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        deleteEnabled = dlg.DeleteButton->IsEnabled();
+        const wxRect button = dlg.DeleteButton->GetScreenRect();
+        sim.MouseMove(button.GetPosition() + button.GetSize() / 2);
+        test::PumpUntilIdle(100);
+        sim.MouseClick();
+        test::PumpUntil([&] { return !dlg.IsModal(); }, 3000);
+        if (dlg.IsModal())
+            Click(dlg.CancelButton);
+    });
+    EXPECT_EQ(picked, 3);
+    EXPECT_TRUE(deleteEnabled);
+    EXPECT_EQ(result, wxID_NO);
+    EXPECT_EQ(dlg.Selection, 0);
+    EXPECT_EQ(dlg.Selected, "zeta");
+}
+
+// Long entries are shown shortened, and the dialog stays on the screen; the
+// choice still gives the caller's whole entry and its index, even when two
+// entries look the same shortened.
+TEST_F(ModDelSelectDlgTest, LongEntriesAreShownShortenedAndChosenWhole)
+{
+    const wxString head = "http://127.0.0.1/fwo/";
+    const wxString tail = "/IDN60801.95740.axf";
+    wxArrayString choices;
+    choices.Add(head + wxString('a', 50000) + "1" + wxString('a', 50000) + tail);
+    choices.Add("http://127.0.0.1/short.axf");
+    choices.Add(head + wxString('a', 50000) + "2" + wxString('a', 50000) + tail);
+    for (int shown = 0; shown < 3; ++shown) {
+        SCOPED_TRACE(shown);
+        ModDelSelectDlg dlg(parent, choices, "Select", "EDIT");
+        for (unsigned i = 0; i < dlg.List->GetCount(); ++i)
+            EXPECT_LE(dlg.List->GetString(i).length(), ShownTextLength);
+        wxSize size;
+        const int result = RunModal(dlg, [&] {
+            size = dlg.GetSize();
+            dlg.List->SetSelection(shown);
+            Click(dlg.ActionButton);
+        });
+        EXPECT_EQ(result, wxID_YES);
+        ASSERT_GE(dlg.Selection, 0);
+        EXPECT_EQ(dlg.Selected, choices[dlg.Selection]);
+        EXPECT_EQ(dlg.List->GetString(shown), ShortenText(dlg.Selected));
+        EXPECT_LE(size.x, wxGetDisplaySize().x * 3 / 4);
+    }
 }
 
 }  // namespace
