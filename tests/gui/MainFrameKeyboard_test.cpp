@@ -73,6 +73,10 @@ protected:
             opened.push_back(event.GetMenu());
             event.Skip();
         });
+        frame->Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& event) {
+            ++closed;
+            event.Skip();
+        });
         frame->Raise();
         test::PumpUntilIdle();
     }
@@ -85,8 +89,13 @@ protected:
             return false;
         wxMenu* const view = frame->GetMenuBar()->GetMenu(2);
         const bool seen = test::PumpUntil(
-            [&] { return std::find(opened.begin(), opened.end(), view) != opened.end(); }, 3000);
-        Keys("Escape");
+            [&] { return std::find(opened.begin(), opened.end(), view) != opened.end(); }, 5000);
+        if (seen) {
+            // The open menu holds the keyboard: wait until Escape has closed it.
+            closed = 0;
+            Keys("Escape");
+            EXPECT_TRUE(test::PumpUntil([&] { return closed > 0; }, 5000)) << "the menu stayed open";
+        }
         test::PumpUntilIdle(300);
         return seen;
     }
@@ -95,6 +104,7 @@ protected:
     std::unique_ptr<test::ChartWindow> window;
     MainFrame* frame = nullptr;
     std::vector<wxMenu*> opened;
+    int closed = 0;
 };
 
 }  // namespace
