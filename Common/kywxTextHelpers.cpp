@@ -342,8 +342,9 @@ wxString ShortenText(const wxString& text, size_t maxLength)
 wxString MakeValidFileName(const wxString& text)
 {
     // Characters Windows forbids in names; Linux forbids only "/" (in this set)
-    // and NUL (dropped below with the other control characters), so names made
-    // here match the ones the Windows program makes.
+    // and NUL (dropped below with the other control characters). Replacing all
+    // of them here gives the same names as a Windows build of this program
+    // makes, and files that can be copied to a Windows disk.
     static const wxString forbidden = "/\\:*?\"<>|";
     std::wstring name;
     name.reserve(text.length());

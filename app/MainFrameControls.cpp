@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
+#include <wx/valnum.h>
 #include <wx/valtext.h>
 
 #include <algorithm>
@@ -52,6 +53,66 @@ wxTextCtrl* DetailField(wxWindow* parent, wxString* member, int minWidth)
                                        wxTextValidator(wxFILTER_NONE, member), "text");
     field->SetMinSize(wxSize(minWidth, -1));
     return field;
+}
+
+// A key typed with Alt alone names a menu of the menu bar (Alt+V opens View).
+bool IsMenuKey(const wxKeyEvent& key)
+{
+    return key.GetModifiers() == wxMOD_ALT && key.GetUnicodeKey() != WXK_NONE &&
+           key.GetUnicodeKey() > WXK_SPACE;
+}
+
+// A character filter (the number validator of a scale field, the date
+// characters of a date picker's field) takes every printable key and drops
+// the ones it refuses, so a menu key typed in a filtered field never reached
+// the menu bar: Alt+V did nothing there. Pushed on the filtered window, this
+// hands such a key to the window with its filter switched off; unprocessed,
+// it goes on to the menu bar as it does from every other control. It removes
+// itself when its window is destroyed.
+class MenuKeyPassage : public wxEvtHandler {
+public:
+    explicit MenuKeyPassage(wxWindow* window) : m_window(window) { window->PushEventHandler(this); }
+
+    bool ProcessEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_DESTROY && event.GetEventObject() == m_window) {
+            wxWindow* const window = m_window;
+            window->RemoveEventHandler(this);
+            delete this;
+            return window->GetEventHandler()->ProcessEvent(event);
+        }
+        wxValidator* const filter = m_window->GetValidator();
+        if (event.GetEventType() != wxEVT_CHAR || !filter || !filter->GetEvtHandlerEnabled() ||
+            !IsMenuKey(static_cast<wxKeyEvent&>(event)))
+            return wxEvtHandler::ProcessEvent(event);
+        filter->SetEvtHandlerEnabled(false);
+        const bool processed = wxEvtHandler::ProcessEvent(event);
+        filter->SetEvtHandlerEnabled(true);
+        return processed;
+    }
+
+private:
+    wxWindow* m_window;
+};
+
+// True when the window's validator filters the characters typed into it.
+bool FiltersCharacters(wxWindow* window)
+{
+    const wxValidator* validator = window->GetValidator();
+    if (dynamic_cast<const wxNumValidatorBase*>(validator))
+        return true;
+    const auto* text = dynamic_cast<const wxTextValidator*>(validator);
+    return text && text->GetStyle() != wxFILTER_NONE;
+}
+
+// Lets menu keys pass every character filter in the window and below it.
+void PassMenuKeys(wxWindow* window)
+{
+    if (FiltersCharacters(window))
+        new MenuKeyPassage(window);
+    for (wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel())
+            PassMenuKeys(child);
 }
 
 }  // namespace
@@ -231,6 +292,10 @@ void MainFrame::CreateControls()
     // The pickers show a whole date with their drop-down button.
     for (wxDatePickerCtrl* p : {StartDatePicker, EndDatePicker})
         p->SetMinSize(wxSize(std::max(wd, p->GetBestSize().x), -1));
+
+    // Alt with a menu's letter opens that menu from the date and scale
+    // fields too, whose character filters would take the key.
+    PassMenuKeys(ControlsPanel);
 
     SetSizer(topSizer);
     Layout();

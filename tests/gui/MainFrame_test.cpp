@@ -93,8 +93,9 @@ TEST_F(MainFrameTest, IsBuiltHiddenWithTitleIconAndFourStatusFields)
     ASSERT_TRUE(bar->GetFieldRect(3, sizeField));
     EXPECT_GE(sizeField.width, bar->GetTextExtent("(1280,1024)").GetWidth());
     for (int i = 0; i < 4; ++i) {
-        if (i < 3)
+        if (i < 3) {
             EXPECT_EQ(bar->GetStatusWidth(i), expected[i]) << "field " << i;
+        }
         EXPECT_EQ(bar->GetStatusStyle(i), wxSB_NORMAL) << "field " << i;
         EXPECT_EQ(bar->GetStatusText(i), "") << "field " << i;
     }
