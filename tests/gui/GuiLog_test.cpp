@@ -209,6 +209,32 @@ wxRect ScreenRectOf(const wxString& title)
     return rect;
 }
 
+// Shows the pending error box, measures it on the screen and closes it with
+// its default button; an empty rectangle when no box came up.
+wxRect ShowErrorsAndMeasureTheBox()
+{
+    const wxString title = wxTheApp->GetAppDisplayName() + " Error";
+    wxRect box;
+    test::Repeater measure([&] {
+        box = ScreenRectOf(title);
+        if (box.IsEmpty())
+            return false;
+        wxUIActionSimulator().Char(WXK_RETURN);  // OK, the default
+        return true;
+    });
+    wxLog::FlushActive();
+    return box;
+}
+
+// A box of a sensible size, well inside the screen.
+void ExpectOnTheScreen(const wxSize& size)
+{
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_GT(size.x, 100) << "no box was seen";
+    EXPECT_LE(size.x, screen.x * 3 / 4) << size.x;
+    EXPECT_LE(size.y, screen.y * 3 / 4) << size.y;
+}
+
 // A database folder of 100 KB in the preferences, as a user once had.
 wxString HugeFolder()
 {
@@ -271,26 +297,11 @@ TEST_F(GuiLogTest, AHugeErrorBoxFitsOnTheScreen)
     test::PumpUntilIdle();
 
     wxLogError("Error - the database folder does not exist:\n%s", HugeFolder());
-    const wxString title = wxTheApp->GetAppDisplayName() + " Error";
-    wxRect box;
-    bool seen = false;
-    test::Repeater measure([&] {
-        box = ScreenRectOf(title);
-        if (box.IsEmpty())
-            return false;
-        seen = true;
-        wxUIActionSimulator().Char(WXK_RETURN);  // OK, the default
-        return true;
-    });
-    wxLog::FlushActive();
+    const wxRect box = ShowErrorsAndMeasureTheBox();
     frame->Destroy();
     test::PumpUntilIdle();
 
-    ASSERT_TRUE(seen);
-    const wxSize screen = wxGetDisplaySize();
-    EXPECT_GT(box.width, 100);
-    EXPECT_LE(box.width, screen.x * 3 / 4) << box.width;
-    EXPECT_LE(box.height, screen.y * 3 / 4) << box.height;
+    ExpectOnTheScreen(box.GetSize());
 }
 
 // Several messages go to the toolkit's own dialog; it stays on the screen too.
@@ -317,10 +328,7 @@ TEST_F(GuiLogTest, SeveralHugeErrorsKeepTheLogDialogOnTheScreen)
     frame->Destroy();
     test::PumpUntilIdle();
 
-    const wxSize screen = wxGetDisplaySize();
-    EXPECT_GT(size.x, 100);
-    EXPECT_LE(size.x, screen.x * 3 / 4) << size.x;
-    EXPECT_LE(size.y, screen.y * 3 / 4) << size.y;
+    ExpectOnTheScreen(size);
 }
 
 // The status bar takes what wxLogStatus gives it, shortened.
@@ -355,25 +363,10 @@ TEST_F(GuiLogTest, AHugeFolderInThePreferencesGivesABoxThatFitsOnTheScreen)
     wxTheApp->SetTopWindow(frame);
     test::PumpUntil([&] { return frame->IsShownOnScreen(); });
 
-    const wxString title = wxTheApp->GetAppDisplayName() + " Error";
-    wxRect box;
-    bool seen = false;
-    test::Repeater measure([&] {
-        box = ScreenRectOf(title);
-        if (box.IsEmpty())
-            return false;
-        seen = true;
-        wxUIActionSimulator().Char(WXK_RETURN);  // OK, the default
-        return true;
-    });
-    wxLog::FlushActive();
+    const wxRect box = ShowErrorsAndMeasureTheBox();
     frame->Destroy();
     test::PumpUntilIdle();
     wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
 
-    ASSERT_TRUE(seen);
-    const wxSize screen = wxGetDisplaySize();
-    EXPECT_GT(box.width, 100);
-    EXPECT_LE(box.width, screen.x * 3 / 4) << box.width;
-    EXPECT_LE(box.height, screen.y * 3 / 4) << box.height;
+    ExpectOnTheScreen(box.GetSize());
 }
