@@ -19,6 +19,7 @@
 #include <wx/mstream.h>
 #include <wx/msgdlg.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -180,8 +181,11 @@ bool MainFrame::LoadPreferences()
     ReadColour(*config, "Background/Back-Top", View.BackTopColour);
     ReadColour(*config, "Background/Back-Bottom", View.BackBottomColour);
     View.BackType = static_cast<int>(ReadClamped(*config, "Background/Back-Type", View.BackType, 0, 2));
-    View.BackLocation =
-        static_cast<int>(ReadClamped(*config, "Background/Back-Location", View.BackLocation, 0, 1));
+    // Any place above 0 is the plot area; the number itself is kept, so that
+    // the view options show "Chart Only" for 1 alone and a save writes back
+    // what was read.
+    View.BackLocation = static_cast<int>(
+        ReadClamped(*config, "Background/Back-Location", View.BackLocation, 0, INT_MAX));
     config->Read("Background/Back-Filename", &View.BackFilename, View.BackFilename);
 
     if (View.BackType < 2) {
@@ -318,8 +322,9 @@ void MainFrame::OnQuit(wxCommandEvent& WXUNUSED(event))
 void MainFrame::OnSavePrefs(wxCommandEvent& WXUNUSED(event))
 {
     wxLogStatus(this, wxEmptyString);
-    if (!SavePreferences())
-        return;
+    // A failed save has given its warning; the status bar and the program
+    // log say the command ran whatever the outcome.
+    SavePreferences();
     wxLogStatus(this, "Saved Preferences");
     ComLog().LogMessage("Saved Preferences");
 }

@@ -233,6 +233,39 @@ TEST_F(MainFrameOptionsTest, CancelChangesNothingAndKeepsThePage)
     EXPECT_EQ(m_frame->HelpTopic, 0);
 }
 
+// A background place above 1, from an edited preferences file, draws in the
+// plot area as 1 does; it reaches the dialog as it is (which then shows "Full
+// Background", "Chart Only" being 1 alone), stays after OK without a click
+// on a place button, and is written back as it was read.
+TEST_F(MainFrameOptionsTest, ABackgroundPlaceAboveOneIsKeptThroughTheDialogAndTheFile)
+{
+    ViewOptions& v = m_frame->View;
+    wxFileName::Mkdir(Platform::UserDataFolder(), 0777, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(test::WriteBytes(Platform::PreferencesFile().GetFullPath(),
+                                 "[Background]\nBack-Type=1\nBack-Location=2\n"
+                                 "Back-Top=200\nBack-Bottom=13107200\n"));
+    Command(MainFrame::ID_LOAD_PREFS);
+    test::PumpUntilIdle();
+    EXPECT_EQ(v.BackLocation, 2);
+    // The gradient fills the plot area only: outside it the chart stays white.
+    EXPECT_EQ(ChartPixel(1, 1), wxColour(255, 255, 255));
+    const WeatherPlot* chart = m_frame->State.Chart;
+    EXPECT_NE(ChartPixel((chart->ViewLeft + chart->ViewRight) / 2, chart->ViewTop + 2),
+              wxColour(255, 255, 255));
+
+    int handedIn = -1;
+    wxTEST_DIALOG(Command(wxID_PREFERENCES), ExpectOptions([&](OptionsDlg* d) {
+                      handedIn = d->BackLocation;
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(handedIn, 2);
+    EXPECT_EQ(v.BackLocation, 2) << "no place button was clicked";
+
+    ASSERT_TRUE(m_frame->SavePreferences());
+    EXPECT_NE(test::ReadBytes(Platform::PreferencesFile().GetFullPath()).find("Back-Location=2"),
+              std::string::npos);
+}
+
 TEST_F(MainFrameOptionsTest, APickedFontRecomputesAllSixFactorsFromPixelHeights)
 {
     ViewOptions& v = m_frame->View;
