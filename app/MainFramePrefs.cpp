@@ -98,8 +98,9 @@ bool FlushToDisk(wxFileConfig& config)
     std::string bytes(text.GetLength(), '\0');
     if (!bytes.empty())
         text.CopyTo(&bytes[0], bytes.size());
-    ReplacingFile file(Platform::PreferencesFile().GetFullPath());
-    return file.Open() && file.Write(bytes) && file.Commit();
+    // A read-only file stays as it is, a link (to the user's own copy of
+    // his settings) stays a link, and the file keeps its permissions.
+    return ReplacingFile::ReplaceUserFile(Platform::PreferencesFile().GetFullPath(), bytes);
 }
 
 }  // namespace

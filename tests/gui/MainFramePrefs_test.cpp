@@ -25,6 +25,8 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -449,6 +451,79 @@ TEST_F(MainFramePrefs, FailedSaveIsReportedAndKeepsTheFile)
     wxDir::GetAllFiles(Platform::UserDataFolder(), &files, wxEmptyString, wxDIR_FILES);
     for (const wxString& f : files)
         EXPECT_TRUE(f.EndsWith("Nimbrel.ini") || f.EndsWith("Nimbrel.log")) << f;
+}
+
+// A preferences file the user marked read-only is not rewritten: the save
+// gives its warning (by the administrator too: the mark is respected), the
+// file keeps its text and its mode, at the save command and at close.
+TEST_F(MainFramePrefs, AReadOnlyFileIsNotReplaced)
+{
+    WriteIni("[Colours]\nDATA1=255\n");
+    ASSERT_EQ(chmod(IniPath().fn_str(), 0444), 0);
+    const std::string before = test::ReadBytes(IniPath());
+    MainFrame* frame = Make();
+    frame->View.Data1Colour = wxColour(0, 255, 0);
+    const auto warnings = [](const test::LogCapture& capture) {
+        int count = 0;
+        for (const auto& entry : capture.Entries())
+            count += entry.level == wxLOG_Warning && entry.text == "Unable to save preferences. (E1)";
+        return count;
+    };
+    {
+        test::LogCapture capture;
+        EXPECT_FALSE(frame->SavePreferences());
+        EXPECT_EQ(warnings(capture), 1);
+    }
+    {
+        test::LogCapture capture;
+        frame->Show();
+        test::PumpUntilIdle();
+        CloseAndWait(m_frame);
+        EXPECT_EQ(warnings(capture), 1) << "one warning at close";
+    }
+    EXPECT_EQ(test::ReadBytes(IniPath()), before);
+    struct stat st{};
+    ASSERT_EQ(lstat(IniPath().fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    wxArrayString files;
+    wxDir::GetAllFiles(Platform::UserDataFolder(), &files, wxEmptyString, wxDIR_FILES);
+    for (const wxString& f : files)
+        EXPECT_TRUE(f.EndsWith("Nimbrel.ini") || f.EndsWith("Nimbrel.log")) << f;
+}
+
+// A preferences file linked into place from the user's dotfiles is written
+// through the link, which stays; the file keeps its mode.
+TEST_F(MainFramePrefs, ALinkedFileIsWrittenThroughAndStaysALink)
+{
+    test::TempDir dotfiles;
+    const wxString real = dotfiles.File("Nimbrel.ini");
+    ASSERT_TRUE(test::WriteBytes(real, "[Colours]\nDATA1=255\n"));
+    ASSERT_EQ(chmod(real.fn_str(), 0600), 0);
+    wxFileName::Mkdir(Platform::UserDataFolder(), 0777, wxPATH_MKDIR_FULL);
+    ASSERT_EQ(symlink(real.fn_str(), IniPath().fn_str()), 0);
+
+    MainFrame* frame = Make();
+    EXPECT_EQ(frame->View.Data1Colour, wxColour(255, 0, 0)) << "read through the link";
+    frame->View.Data1Colour = wxColour(0, 255, 0);
+    EXPECT_TRUE(frame->SavePreferences());
+    const auto isLink = [&] {
+        struct stat st{};
+        return lstat(IniPath().fn_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+    EXPECT_TRUE(isLink());
+    EXPECT_EQ(IniValue(test::ReadBytes(real), "DATA1"), "65280");
+
+    frame->Show();
+    test::PumpUntilIdle();
+    CloseAndWait(m_frame);
+    EXPECT_TRUE(isLink());
+    const std::string ini = test::ReadBytes(real);
+    EXPECT_NE(IniValue(ini, "LAST_X"), "<absent>");
+    EXPECT_EQ(IniValue(ini, "DATA1"), "65280");
+    struct stat st{};
+    ASSERT_EQ(stat(real.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(MainFramePrefs, WarningTextNamesTheFailure)
