@@ -13,6 +13,8 @@
 #include <wx/filefn.h>
 #include <wx/filehistory.h>
 #include <wx/fileconf.h>
+#include <wx/fontenum.h>
+#include <wx/fontutil.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -45,17 +47,76 @@ void ReadColour(wxFileConfig& config, const wxString& key, wxColour& colour)
     colour = UnpackColour(value);
 }
 
+// Whether text begins with the face name, followed by the end, a blank or a
+// comma.
+bool BeginsWithFace(const wxString& text, const wxString& face)
+{
+    if (face.empty() || text.length() < face.length() ||
+        text.Left(face.length()).CmpNoCase(face) != 0)
+        return false;
+    return text.length() == face.length() || text[face.length()] == ' ' ||
+           text[face.length()] == ',';
+}
+
+// The font that a native description written by GetNativeFontInfoDesc names,
+// as it was written. The toolkit's own reading puts its default face ("Sans")
+// in place of any face missing from its list of the system's fonts; "Arial",
+// the face of the default chart fonts, is such a face where fontconfig only
+// has a stand-in for it, and would come back as another, wider face after
+// every restart. The face is therefore taken from the text itself, and the
+// text is unreadable (false, the font unchanged) when that face is neither a
+// font of the system nor the default chart face, or when the size is none or
+// absurd.
+bool FontFromDescription(const wxString& text, wxFont& font)
+{
+    if (text.empty())
+        return false;
+    wxNativeFontInfo info;
+    if (!info.FromString(text))
+        return false;
+    const double points = info.GetFractionalPointSize();
+    if (!(points > 0.0) || points > ViewOptions::MaxFontPoints)
+        return false;
+
+    const wxString face = info.GetFaceName();
+    wxString family;
+    if (BeginsWithFace(text, face)) {
+        family = face;
+    } else {
+        // What follows the face in the toolkit's text is what followed the
+        // face the text was written with: style, weight and size.
+        const wxString written = info.ToString();
+        if (!BeginsWithFace(written, face))
+            return false;
+        const wxString rest = written.Mid(face.length());
+        if (text.length() <= rest.length() || text.Right(rest.length()).CmpNoCase(rest) != 0)
+            return false;
+        family = text.Left(text.length() - rest.length());
+        family.Trim();
+        if (family.EndsWith(","))
+            family.RemoveLast().Trim();
+        if (family.empty())
+            return false;
+        if (family.CmpNoCase(ViewOptions::DefaultFontFace) != 0 &&
+            !wxFontEnumerator::IsValidFacename(family))
+            return false;
+        info.SetFaceName(family);
+    }
+    wxFont read;
+    read.SetNativeFontInfo(info);
+    if (!read.IsOk())
+        return false;
+    font = read;
+    return true;
+}
+
 // A font from its native description; an empty or unreadable text leaves the
 // font as it is.
 void ReadFont(wxFileConfig& config, const wxString& key, wxFont& font)
 {
     wxString text;
     config.Read(key, &text, wxString());
-    if (text.empty())
-        return;
-    wxFont read;
-    if (read.SetNativeFontInfo(text) && read.IsOk())
-        font = read;
+    FontFromDescription(text, font);
 }
 
 // A font height factor; a damaged value gives the default, and the factor

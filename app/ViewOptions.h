@@ -45,6 +45,13 @@ struct ViewOptions {
     static constexpr int MinLineWidth = 1;
     static constexpr int MaxLineWidth = 10;
     static constexpr double MaxFontHeight = 20.0;
+    // Face of every default chart font (where the system has no font of that
+    // name, fontconfig draws it with its metric twin).
+    static constexpr const char* DefaultFontFace = "Arial";
+    // Largest point size a font read from the preferences file may have: far
+    // above what any chart on any screen is given, below what makes the text
+    // renderer struggle.
+    static constexpr double MaxFontPoints = 10000.0;
 
     // Brings values read from outside (the preferences file) into the limits
     // the chart can draw with: the data line width 1 to 10, each font height

@@ -5,6 +5,7 @@
 #include "MainApp.h"
 #include "MainFrame.h"
 #include "Platform.h"
+#include "PlotPanel.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <wx/filefn.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -225,6 +227,121 @@ TEST_F(MainFramePrefs, EverySettingComesBackAfterClosingTheWindow)
         ASSERT_EQ(next->RecentFiles->GetCount(), 2u);
         EXPECT_EQ(next->RecentFiles->GetHistoryFile(0), dir.File("Nimbrel-94768-Sydney.zip"));
         EXPECT_EQ(next->RecentFiles->GetHistoryFile(1), dir.File("Nimbrel-94926-Canberra.zip"));
+    }
+}
+
+// The default chart fonts (face "Arial", which fontconfig may draw with a
+// stand-in) come back as they were written: through the file, and through
+// closing the window and starting again, the chart draws the same faces with
+// the same widths.
+TEST_F(MainFramePrefs, DefaultFontsComeBackAsTheyWereWritten)
+{
+    struct Drawn {
+        wxString description, face;
+        int weight = 0, pixels = 0, width = 0;
+    };
+    const auto drawn = [](const wxFont& font) {
+        wxMemoryDC dc;
+        wxBitmap bitmap(4, 4);
+        dc.SelectObject(bitmap);
+        dc.SetFont(font);
+        Drawn d;
+        d.description = font.GetNativeFontInfoDesc();
+        d.face = font.GetFaceName();
+        d.weight = font.GetNumericWeight();
+        d.pixels = PlotPanel::FontPixelHeight(font);
+        d.width = dc.GetTextExtent("Port Macquarie Airport 23.5").GetWidth();
+        return d;
+    };
+    const auto same = [](const Drawn& a, const Drawn& b, const std::string& which) {
+        EXPECT_EQ(a.description, b.description) << which;
+        EXPECT_EQ(a.face, b.face) << which;
+        EXPECT_EQ(a.weight, b.weight) << which;
+        EXPECT_EQ(a.pixels, b.pixels) << which;
+        EXPECT_EQ(a.width, b.width) << which;
+    };
+
+    // First start, no file: the defaults, scaled to the shown chart.
+    MainFrame* frame = Make();
+    frame->SetSize(1100, 800);
+    frame->Show();
+    test::PumpUntilIdle();
+    const ViewOptions& v = frame->View;
+    ASSERT_EQ(v.TitleFont.GetFaceName(), ViewOptions::DefaultFontFace);
+    const Drawn title = drawn(v.TitleFont), info = drawn(v.InfoFont), axes = drawn(v.AxesFont),
+                dates = drawn(v.DatesFont), legend = drawn(v.LegendFont),
+                weather = drawn(v.WeatherFont);
+
+    // Through the file: "Load Preferences" reads back what "Save" wrote.
+    ASSERT_TRUE(frame->SavePreferences());
+    const std::string ini = test::ReadBytes(IniPath());
+    EXPECT_EQ(IniValue(ini, "TITLE"), title.description.utf8_string());
+    frame->View.TitleFont = wxFont(wxFontInfo(9).FaceName("DejaVu Serif"));
+    frame->View.InfoFont = wxFont(wxFontInfo(9).FaceName("DejaVu Serif"));
+    ASSERT_TRUE(frame->LoadPreferences());
+    same(drawn(v.TitleFont), title, "title, loaded");
+    same(drawn(v.InfoFont), info, "info, loaded");
+
+    // Through closing and starting again.
+    CloseAndWait(m_frame);
+    MainFrame* next = Make(m_second);
+    next->Show();
+    test::PumpUntilIdle();
+    ASSERT_EQ(next->GetSize(), wxSize(1100, 800));
+    const ViewOptions& w = next->View;
+    same(drawn(w.TitleFont), title, "title");
+    same(drawn(w.InfoFont), info, "info");
+    same(drawn(w.AxesFont), axes, "axes");
+    same(drawn(w.DatesFont), dates, "dates");
+    same(drawn(w.LegendFont), legend, "legend");
+    same(drawn(w.WeatherFont), weather, "weather");
+}
+
+// A font text that names no font the program can draw, or no sane size,
+// leaves the font as it was (the bold default title stays bold); a readable
+// one is taken as written.
+TEST_F(MainFramePrefs, UnreadableFontTextsLeaveTheFontUnchanged)
+{
+    const wxFont defaultTitle = Make()->View.TitleFont;
+    m_frame->Destroy();
+    test::PumpUntilIdle();
+
+    struct Case {
+        const char* text;
+        bool readable;
+        const char* face;
+        int weight;
+    };
+    const Case cases[] = {
+        {"not a font $$$ 9999999", false, "", 0},
+        {"not a font $$$ 12", false, "", 0},
+        {"garbage", false, "", 0},
+        {"Bold 12", false, "", 0},
+        {"DejaVu Serif Bold", false, "", 0},
+        {"DejaVu Serif Bold 0", false, "", 0},
+        {"DejaVu Serif Bold 50000", false, "", 0},
+        {"DejaVu Serif Bold 13", true, "DejaVu Serif", wxFONTWEIGHT_BOLD},
+        {"DejaVu Sans Mono 9.5", true, "DejaVu Sans Mono", wxFONTWEIGHT_NORMAL},
+        {"Arial Italic 20", true, "Arial", wxFONTWEIGHT_NORMAL},
+        {"Arial, Bold 17.599609375", true, "Arial", wxFONTWEIGHT_BOLD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteIni(std::string("[Font]\nTITLE=") + c.text + "\n");
+        test::LogCapture capture;
+        const wxFont title = Make()->View.TitleFont;
+        EXPECT_TRUE(capture.Errors().empty());
+        ASSERT_TRUE(title.IsOk());
+        if (c.readable) {
+            EXPECT_EQ(title.GetFaceName(), c.face);
+            EXPECT_EQ(title.GetWeight(), c.weight);
+        } else {
+            EXPECT_EQ(title, defaultTitle);
+            EXPECT_EQ(title.GetFaceName(), ViewOptions::DefaultFontFace);
+            EXPECT_EQ(title.GetWeight(), wxFONTWEIGHT_BOLD);
+        }
+        m_frame->Destroy();
+        test::PumpUntilIdle();
     }
 }
 
