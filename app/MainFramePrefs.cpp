@@ -175,6 +175,13 @@ void MainFrame::PreferencesWarning(const wxString& text)
 void MainFrame::LoadBackgroundImage()
 {
     View.BackImage = wxBitmap();
+    // A picture larger than any screen is treated as one that cannot be
+    // read; that one is reported.
+    if (!BackImageFits(View.BackFilename)) {
+        View.BackType = 0;
+        View.BackFilename.clear();
+        return;
+    }
     wxImage image;
     {
         wxLogNull quiet;  // a damaged image file is treated as a missing one

@@ -52,6 +52,10 @@ struct ViewOptions {
     // above what any chart on any screen is given, below what makes the text
     // renderer struggle.
     static constexpr double MaxFontPoints = 10000.0;
+    // Largest width or height of a background picture: more than any screen
+    // shows. A larger picture would cost gigabytes when decoded whole, and is
+    // treated as one that cannot be read.
+    static constexpr long MaxBackImageSide = 8192;
 
     // Brings values read from outside (the preferences file) into the limits
     // the chart can draw with: the data line width 1 to 10, each font height

@@ -347,6 +347,42 @@ TEST_F(MainFrameOptionsTest, AnImageBackgroundWithoutAFileFallsBackToTheColour)
     EXPECT_EQ(log.Errors()[0], "Error - File not found: " + gone);
 }
 
+// A picture picked in the view options that is larger than any screen is
+// not decoded: the background falls back to the single colour and the user
+// is told once; the name stays for the next visit to the dialog.
+TEST_F(MainFrameOptionsTest, APictureLargerThanTheBoundFallsBackToTheColour)
+{
+    ViewOptions& v = m_frame->View;
+    const wxString huge = m_dir.File("huge.jpg");
+    // A JPEG header of 20000 × 12000 pixels.
+    ASSERT_TRUE(test::WriteBytes(huge, std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x2E\xE0\x4E\x20", 11) +
+                                           std::string(12, '\0')));
+    test::LogCapture log;
+    wxTEST_DIALOG(Command(wxID_PREFERENCES), ExpectOptions([&](OptionsDlg* d) {
+                      d->BackType = 2;
+                      d->BackFilename = huge;
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(v.BackType, 0);
+    EXPECT_EQ(v.BackFilename, huge) << "the name is kept";
+    EXPECT_FALSE(v.BackImage.IsOk());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0], "Background picture too large: " + huge +
+                                   "\n20000 x 12000 pixels, at most 8192 pixels a side.\n"
+                                   "Using a single colour background instead.");
+
+    // A picture within the bound is still taken.
+    const wxString fine = SolidImage("fine.png", wxColour(20, 180, 40), wxBITMAP_TYPE_PNG);
+    wxTEST_DIALOG(Command(wxID_PREFERENCES), ExpectOptions([&](OptionsDlg* d) {
+                      d->BackType = 2;
+                      d->BackFilename = fine;
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(v.BackType, 2);
+    EXPECT_TRUE(v.BackImage.IsOk());
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
 TEST_F(MainFrameOptionsTest, LoadBackBitmapReadsAJpegNamedJpegByItsContent)
 {
     const wxString jpeg = SolidImage("photo.jpeg", wxColour(250, 250, 250), wxBITMAP_TYPE_JPEG);

@@ -453,6 +453,64 @@ TEST_F(MainFramePrefs, DamagedValuesGiveDefaultsOrClampedValuesWithoutABox)
     }
 }
 
+// A background picture larger than any screen is not decoded at start (it
+// would cost gigabytes): the single-colour background is used, as for a
+// damaged file, and the user is told once. A picture at the bound is used.
+TEST_F(MainFramePrefs, ABackgroundPictureLargerThanTheBoundIsNotLoaded)
+{
+    test::TempDir dir;
+    const long side = ViewOptions::MaxBackImageSide;
+    const wxString atBound = dir.File("at-bound.png");
+    ASSERT_TRUE(wxImage(int(side), 1).SaveFile(atBound, wxBITMAP_TYPE_PNG));
+    const wxString wide = dir.File("wide.png");
+    ASSERT_TRUE(wxImage(int(side) + 1, 1).SaveFile(wide, wxBITMAP_TYPE_PNG));
+    const wxString tall = dir.File("tall.bmp");
+    ASSERT_TRUE(wxImage(1, int(side) + 1).SaveFile(tall, wxBITMAP_TYPE_BMP));
+    // The header of a picture of 16000 × 16000 pixels: its size is known
+    // before any pixel is read.
+    const wxString huge = dir.File("huge.png");
+    const auto big32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    ASSERT_TRUE(test::WriteBytes(huge, std::string("\x89PNG\r\n\x1a\n", 8) + big32(13) + "IHDR" +
+                                           big32(16000) + big32(16000) +
+                                           std::string("\x08\x02\x00\x00\x00", 5) + big32(0)));
+    struct Case {
+        wxString path;
+        bool used;
+        const char* size;
+    };
+    const Case cases[] = {
+        {atBound, true, ""},
+        {wide, false, "8193 x 1 pixels"},
+        {tall, false, "1 x 8193 pixels"},
+        {huge, false, "16000 x 16000 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.utf8_string());
+        WriteIni("[Background]\nBack-Type=2\nBack-Filename=" + c.path.utf8_string() + "\n");
+        test::LogCapture capture;
+        MainFrame* frame = Make();
+        if (c.used) {
+            EXPECT_TRUE(capture.Errors().empty());
+            EXPECT_EQ(frame->View.BackType, 2);
+            EXPECT_EQ(frame->View.BackFilename, c.path);
+            ASSERT_TRUE(frame->View.BackImage.IsOk());
+            EXPECT_EQ(frame->View.BackImage.GetWidth(), side);
+        } else {
+            ASSERT_EQ(capture.Errors().size(), 1u) << "said once";
+            EXPECT_EQ(capture.Errors()[0],
+                      "Background picture too large: " + c.path + "\n" + c.size +
+                          ", at most 8192 pixels a side.\nUsing a single colour background instead.");
+            EXPECT_EQ(frame->View.BackType, 0);
+            EXPECT_EQ(frame->View.BackFilename, "");
+            EXPECT_FALSE(frame->View.BackImage.IsOk());
+        }
+        frame->Destroy();
+        test::PumpUntilIdle();
+    }
+}
+
 TEST_F(MainFramePrefs, MissingDatabaseFolderIsReportedOnceAndTheDefaultUsed)
 {
     test::TempDir dir;
