@@ -78,25 +78,26 @@ bool FontFromDescription(const wxString& text, wxFont& font)
     if (!(points > 0.0) || points > ViewOptions::MaxFontPoints)
         return false;
 
+    // What follows the face in the toolkit's own text is what followed the
+    // face the text was written with (style, weight, size): what stands
+    // before it is the face as written.
     const wxString face = info.GetFaceName();
+    const wxString written = info.ToString();
     wxString family;
-    if (BeginsWithFace(text, face)) {
-        family = face;
-    } else {
-        // What follows the face in the toolkit's text is what followed the
-        // face the text was written with: style, weight and size.
-        const wxString written = info.ToString();
-        if (!BeginsWithFace(written, face))
-            return false;
+    if (BeginsWithFace(written, face)) {
         const wxString rest = written.Mid(face.length());
-        if (text.length() <= rest.length() || text.Right(rest.length()).CmpNoCase(rest) != 0)
-            return false;
-        family = text.Left(text.length() - rest.length());
-        family.Trim();
-        if (family.EndsWith(","))
-            family.RemoveLast().Trim();
-        if (family.empty())
-            return false;
+        if (text.length() > rest.length() && text.Right(rest.length()).CmpNoCase(rest) == 0) {
+            family = text.Left(text.length() - rest.length());
+            family.Trim();
+            if (family.EndsWith(","))
+                family.RemoveLast().Trim();
+        }
+    }
+    if (family.empty() && BeginsWithFace(text, face))
+        family = face;  // the rest spelt otherwise ("13.0" for "13")
+    if (family.empty())
+        return false;
+    if (family.CmpNoCase(face) != 0) {
         if (family.CmpNoCase(ViewOptions::DefaultFontFace) != 0 &&
             !wxFontEnumerator::IsValidFacename(family))
             return false;

@@ -270,9 +270,10 @@ TEST_F(MainFrameExport, FailedSaveOfDisplayedDataKeepsTheOldFile)
         // whatever the outcome, after the error.
         // (The size limit of the write error keeps the program log short too.)
         EXPECT_EQ(LastStatus(capture), "Data Saved to: " + path);
-        if (c.badTime)
+        if (c.badTime) {
             EXPECT_NE(ProgramLog().find("\"Saved Data: " + path.utf8_string() + "\""),
                       std::string::npos);
+        }
         EXPECT_EQ(test::ReadBytes(path), old);
         if (c.badTime)
             records.erase(std::next(records.begin(), 3));

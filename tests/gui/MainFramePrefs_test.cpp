@@ -320,6 +320,8 @@ TEST_F(MainFramePrefs, UnreadableFontTextsLeaveTheFontUnchanged)
         {"DejaVu Serif Bold", false, "", 0},
         {"DejaVu Serif Bold 0", false, "", 0},
         {"DejaVu Serif Bold 50000", false, "", 0},
+        {"Sans Serif Bogus Bold 12", false, "", 0},
+        {"DejaVu Serif Bold 13.0", true, "DejaVu Serif", wxFONTWEIGHT_BOLD},
         {"DejaVu Serif Bold 13", true, "DejaVu Serif", wxFONTWEIGHT_BOLD},
         {"DejaVu Sans Mono 9.5", true, "DejaVu Sans Mono", wxFONTWEIGHT_NORMAL},
         {"Arial Italic 20", true, "Arial", wxFONTWEIGHT_NORMAL},
