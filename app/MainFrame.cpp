@@ -6,6 +6,7 @@
 #include "Platform.h"
 #include "WeatherPlot.h"
 
+#include <wx/display.h>
 #include <wx/filehistory.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
@@ -135,8 +136,21 @@ void MainFrame::RestoreWindowSize()
     config->Read("INIT/LAST_X", &width, -1L);
     config->Read("INIT/LAST_Y", &height, -1L);
     config->Read("INIT/MAX", &Maximised);
-    // The two values are a width and a height, not a position.
-    SetSize(wxDefaultCoord, wxDefaultCoord, static_cast<int>(width), static_cast<int>(height),
-            wxSIZE_USE_EXISTING);
+    // The two values are a width and a height, not a position. A size from
+    // the file is kept between the window's minimum size and the work area
+    // of the display: what a damaged or hand-edited file holds must not make
+    // a window (and a chart bitmap) larger than any screen. The size given
+    // here is what the next close saves.
+    const wxRect area = wxDisplay(static_cast<const wxWindow*>(this)).GetClientArea();
+    const wxSize least = GetMinSize();
+    const auto fit = [](long value, int low, int high) -> int {
+        if (value == -1)
+            return wxDefaultCoord;  // absent: the created size stays
+        if (high < low)
+            high = low;
+        return static_cast<int>(std::max<long>(low, std::min<long>(high, value)));
+    };
+    SetSize(wxDefaultCoord, wxDefaultCoord, fit(width, least.x, area.width),
+            fit(height, least.y, area.height), wxSIZE_USE_EXISTING);
     Centre(wxBOTH);
 }

@@ -241,6 +241,9 @@ public:
     void OnOptions(wxCommandEvent& event);
     // Loads View.BackFilename into View.BackImage (none when it cannot).
     void LoadBackBitmap();
+    // Whether the picture file is small enough to be decoded for the
+    // background (its header tells); a larger one is reported.
+    bool BackImageFits(const wxString& path);
     // "Save Image": the chart as PNG, JPEG, BMP, TIFF or TGA by extension.
     void OnSaveImage(wxCommandEvent& event);
     // "Change Database Storage Folder": chosen, then saved at once.

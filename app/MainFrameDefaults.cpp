@@ -13,8 +13,8 @@ namespace {
 // high.
 wxFont DefaultChartFont(wxFontWeight weight)
 {
-    wxFont font(wxSize(0, 16), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false, "Arial",
-                wxFONTENCODING_DEFAULT);
+    wxFont font(wxSize(0, 16), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false,
+                ViewOptions::DefaultFontFace, wxFONTENCODING_DEFAULT);
     PlotPanel::SetFontPixelHeight(font, 16);
     return font;
 }

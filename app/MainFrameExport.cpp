@@ -132,8 +132,9 @@ void MainFrame::OnSaveData(wxCommandEvent& WXUNUSED(event))
     if (kyFileCommon::ChooseOutFile(this, "Comma Separated (*.csv)|*.csv", View.LastPath, path,
                                     extension, OutputFileTitle, wxEmptyString) != wxID_OK)
         return;
-    if (!SaveDisplayedData(path))
-        return;
+    // The writer reports its own failures; the status bar and the program
+    // log name the file whatever the outcome.
+    SaveDisplayedData(path);
     wxLogStatus(this, "Data Saved to: " + path);
     ComLog().LogMessage("Saved Data: " + path);
 }

@@ -12,6 +12,25 @@
 
 #include <memory>
 
+namespace {
+
+// A menu item that shows no help text in the status bar. Given an empty help
+// text, the toolkit fills in its stock one for a stock command ("Quit this
+// program" for Exit); the item is made here and its help emptied again.
+wxMenuItem* ItemWithoutHelp(wxMenu* menu, int id, const wxString& label)
+{
+    class Item : public wxMenuItem {
+    public:
+        Item(wxMenu* parent, int itemId, const wxString& text) : wxMenuItem(parent, itemId, text)
+        {
+            m_help.clear();
+        }
+    };
+    return menu->Append(new Item(menu, id, label));
+}
+
+}  // namespace
+
 wxMenuBar* MainFrame::CreateMenuBar()
 {
     wxMenuBar* bar = new wxMenuBar;
@@ -66,8 +85,7 @@ wxMenu* MainFrame::CreateFileMenu()
 
     menu->Append(ID_DEL_RECENT, _("Clear Recent History"), _("Delete list of recent files"));
     menu->AppendSeparator();
-    // No help text of its own: the toolkit gives its stock one.
-    menu->Append(wxID_EXIT, _("E&xit\tAlt+F4"), wxEmptyString);
+    ItemWithoutHelp(menu, wxID_EXIT, _("E&xit\tAlt+F4"));
     return menu;
 }
 
@@ -110,6 +128,6 @@ wxMenu* MainFrame::CreateHelpMenu()
     menu->Append(ID_LICENCE, _("&Licence"), _("View software licence information"));
     menu->Append(ID_CHECK_UPDATE, _("&Check for Updates..."), _("Check online for program updates"));
     menu->AppendSeparator();
-    menu->Append(wxID_ABOUT, "&About " + wxGetApp().AppName + "...", wxEmptyString);
+    ItemWithoutHelp(menu, wxID_ABOUT, "&About " + wxGetApp().AppName + "...");
     return menu;
 }

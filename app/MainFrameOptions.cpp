@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include "ComLog.h"
+#include "ImageHeader.h"
 #include "kywxFileCommon.h"
 #include "kywxFileDialogs.h"
 #include "MainApp.h"
@@ -192,8 +193,29 @@ void MainFrame::LoadBackBitmap()
         ComLog().LogError("Error - File not found: " + name);
         return;
     }
+    if (!BackImageFits(name))
+        return;
     // A file that cannot be decoded leaves no image (the toolkit says why).
     wxImage image;
     if (image.LoadFile(name, PlotPanel::ImageTypeFromExtension(name)) && image.IsOk())
         View.BackImage = wxBitmap(image);
+}
+
+bool MainFrame::BackImageFits(const wxString& path)
+{
+    // The size is read from the header: decoding a picture to learn it would
+    // cost what is to be avoided. A header that cannot be read is left to the
+    // decoder, which then fails or reads a picture of a kind whose size it
+    // knows no faster.
+    long width = 0;
+    long height = 0;
+    if (!ImageHeader::ReadSize(path, width, height))
+        return true;
+    if (width <= ViewOptions::MaxBackImageSide && height <= ViewOptions::MaxBackImageSide)
+        return true;
+    ComLog().LogError(wxString::Format("Background picture too large: %s\n"
+                                       "%ld x %ld pixels, at most %ld pixels a side.\n"
+                                       "Using a single colour background instead.",
+                                       path, width, height, ViewOptions::MaxBackImageSide));
+    return false;
 }

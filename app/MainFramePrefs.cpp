@@ -13,12 +13,15 @@
 #include <wx/filefn.h>
 #include <wx/filehistory.h>
 #include <wx/fileconf.h>
+#include <wx/fontenum.h>
+#include <wx/fontutil.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/msgdlg.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -44,17 +47,77 @@ void ReadColour(wxFileConfig& config, const wxString& key, wxColour& colour)
     colour = UnpackColour(value);
 }
 
+// Whether text begins with the face name, followed by the end, a blank or a
+// comma.
+bool BeginsWithFace(const wxString& text, const wxString& face)
+{
+    if (face.empty() || text.length() < face.length() ||
+        text.Left(face.length()).CmpNoCase(face) != 0)
+        return false;
+    return text.length() == face.length() || text[face.length()] == ' ' ||
+           text[face.length()] == ',';
+}
+
+// The font that a native description written by GetNativeFontInfoDesc names,
+// as it was written. The toolkit's own reading puts its default face ("Sans")
+// in place of any face missing from its list of the system's fonts; "Arial",
+// the face of the default chart fonts, is such a face where fontconfig only
+// has a stand-in for it, and would come back as another, wider face after
+// every restart. The face is therefore taken from the text itself, and the
+// text is unreadable (false, the font unchanged) when that face is neither a
+// font of the system nor the default chart face, or when the size is none or
+// absurd.
+bool FontFromDescription(const wxString& text, wxFont& font)
+{
+    if (text.empty())
+        return false;
+    wxNativeFontInfo info;
+    if (!info.FromString(text))
+        return false;
+    const double points = info.GetFractionalPointSize();
+    if (!(points > 0.0) || points > ViewOptions::MaxFontPoints)
+        return false;
+
+    // What follows the face in the toolkit's own text is what followed the
+    // face the text was written with (style, weight, size): what stands
+    // before it is the face as written.
+    const wxString face = info.GetFaceName();
+    const wxString written = info.ToString();
+    wxString family;
+    if (BeginsWithFace(written, face)) {
+        const wxString rest = written.Mid(face.length());
+        if (text.length() > rest.length() && text.Right(rest.length()).CmpNoCase(rest) == 0) {
+            family = text.Left(text.length() - rest.length());
+            family.Trim();
+            if (family.EndsWith(","))
+                family.RemoveLast().Trim();
+        }
+    }
+    if (family.empty() && BeginsWithFace(text, face))
+        family = face;  // the rest spelt otherwise ("13.0" for "13")
+    if (family.empty())
+        return false;
+    if (family.CmpNoCase(face) != 0) {
+        if (family.CmpNoCase(ViewOptions::DefaultFontFace) != 0 &&
+            !wxFontEnumerator::IsValidFacename(family))
+            return false;
+        info.SetFaceName(family);
+    }
+    wxFont read;
+    read.SetNativeFontInfo(info);
+    if (!read.IsOk())
+        return false;
+    font = read;
+    return true;
+}
+
 // A font from its native description; an empty or unreadable text leaves the
 // font as it is.
 void ReadFont(wxFileConfig& config, const wxString& key, wxFont& font)
 {
     wxString text;
     config.Read(key, &text, wxString());
-    if (text.empty())
-        return;
-    wxFont read;
-    if (read.SetNativeFontInfo(text) && read.IsOk())
-        font = read;
+    FontFromDescription(text, font);
 }
 
 // A font height factor; a damaged value gives the default, and the factor
@@ -97,8 +160,9 @@ bool FlushToDisk(wxFileConfig& config)
     std::string bytes(text.GetLength(), '\0');
     if (!bytes.empty())
         text.CopyTo(&bytes[0], bytes.size());
-    ReplacingFile file(Platform::PreferencesFile().GetFullPath());
-    return file.Open() && file.Write(bytes) && file.Commit();
+    // A read-only file stays as it is, a link (to the user's own copy of
+    // his settings) stays a link, and the file keeps its permissions.
+    return ReplacingFile::ReplaceUserFile(Platform::PreferencesFile().GetFullPath(), bytes);
 }
 
 }  // namespace
@@ -112,6 +176,13 @@ void MainFrame::PreferencesWarning(const wxString& text)
 void MainFrame::LoadBackgroundImage()
 {
     View.BackImage = wxBitmap();
+    // A picture larger than any screen is treated as one that cannot be
+    // read; that one is reported.
+    if (!BackImageFits(View.BackFilename)) {
+        View.BackType = 0;
+        View.BackFilename.clear();
+        return;
+    }
     wxImage image;
     {
         wxLogNull quiet;  // a damaged image file is treated as a missing one
@@ -180,8 +251,11 @@ bool MainFrame::LoadPreferences()
     ReadColour(*config, "Background/Back-Top", View.BackTopColour);
     ReadColour(*config, "Background/Back-Bottom", View.BackBottomColour);
     View.BackType = static_cast<int>(ReadClamped(*config, "Background/Back-Type", View.BackType, 0, 2));
-    View.BackLocation =
-        static_cast<int>(ReadClamped(*config, "Background/Back-Location", View.BackLocation, 0, 1));
+    // Any place above 0 is the plot area; the number itself is kept, so that
+    // the view options show "Chart Only" for 1 alone and a save writes back
+    // what was read.
+    View.BackLocation = static_cast<int>(
+        ReadClamped(*config, "Background/Back-Location", View.BackLocation, 0, INT_MAX));
     config->Read("Background/Back-Filename", &View.BackFilename, View.BackFilename);
 
     if (View.BackType < 2) {
@@ -318,8 +392,9 @@ void MainFrame::OnQuit(wxCommandEvent& WXUNUSED(event))
 void MainFrame::OnSavePrefs(wxCommandEvent& WXUNUSED(event))
 {
     wxLogStatus(this, wxEmptyString);
-    if (!SavePreferences())
-        return;
+    // A failed save has given its warning; the status bar and the program
+    // log say the command ran whatever the outcome.
+    SavePreferences();
     wxLogStatus(this, "Saved Preferences");
     ComLog().LogMessage("Saved Preferences");
 }

@@ -79,3 +79,25 @@ void ReplacingFile::Discard()
         m_temp.clear();
     }
 }
+
+bool ReplacingFile::ReplaceUserFile(const wxString& path, const std::string& bytes)
+{
+    // Through a symbolic link the file it names is written; the link stays.
+    const wxString target = Platform::LinkTarget(path);
+    // A file the user may not write is not replaced behind his back.
+    if ((wxFileName::FileExists(target) || wxFileName::DirExists(target)) &&
+        !Platform::CanWriteFile(target))
+        return false;
+    if (target == path && Platform::IsSymbolicLink(path)) {
+        // A link that leads nowhere yet: the file it names is made in place.
+        FILE* out = wxFopen(path, "wb");
+        if (!out)
+            return false;
+        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        ok = Platform::SyncFile(out) && ok;
+        ok = std::fclose(out) == 0 && ok;
+        return ok;
+    }
+    ReplacingFile file(target);
+    return file.Open() && file.Write(bytes) && file.Commit();
+}

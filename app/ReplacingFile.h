@@ -38,6 +38,14 @@ public:
 
     const wxString& TempPath() const { return m_temp; }
 
+    // Writes bytes as the whole new content of a file the user keeps (a
+    // settings file), by the rules the program's other files follow: a file
+    // the user may not write is left as it is (false); a symbolic link is
+    // written through and stays a link (one that leads nowhere yet makes the
+    // file it names); the file keeps its permissions. False when anything
+    // failed; the old file is then still whole.
+    static bool ReplaceUserFile(const wxString& path, const std::string& bytes);
+
 private:
     wxString m_target;
     wxString m_temp;

@@ -33,7 +33,7 @@ struct ViewOptions {
     double WeatherHeight = 1.2 * 0.75;
     int LineWidthData = 2;
     int BackType = 0;      // 0 colour, 1 vertical gradient, 2 image file
-    int BackLocation = 0;  // 0 whole chart window, 1 plot area only
+    int BackLocation = 0;  // 0 whole chart window, above 0 plot area only
     wxString BackFilename;
     wxColour BackColour{255, 255, 255};
     wxColour BackTopColour{255, 255, 255};
@@ -45,13 +45,25 @@ struct ViewOptions {
     static constexpr int MinLineWidth = 1;
     static constexpr int MaxLineWidth = 10;
     static constexpr double MaxFontHeight = 20.0;
+    // Face of every default chart font (where the system has no font of that
+    // name, fontconfig draws it with its metric twin).
+    static constexpr const char* DefaultFontFace = "Arial";
+    // Largest point size a font read from the preferences file may have: far
+    // above what any chart on any screen is given, below what makes the text
+    // renderer struggle.
+    static constexpr double MaxFontPoints = 10000.0;
+    // Largest width or height of a background picture: more than any screen
+    // shows. A larger picture would cost gigabytes when decoded whole, and is
+    // treated as one that cannot be read.
+    static constexpr long MaxBackImageSide = 8192;
 
     // Brings values read from outside (the preferences file) into the limits
     // the chart can draw with: the data line width 1 to 10, each font height
     // factor above 0 and at most 20 (a factor that is no positive number
-    // takes its default), the background place 0 (whole window) or 1 (plot
-    // area only) and the background type 0 to 2 (anything else draws the
-    // single colour).
+    // takes its default), the background place at least 0 (0 the whole
+    // window, any value above 0 the plot area only; the value itself is kept,
+    // as the file gave it) and the background type 0 to 2 (anything else
+    // draws the single colour).
     void ClampToLimits()
     {
         if (LineWidthData < MinLineWidth)
@@ -70,7 +82,8 @@ struct ViewOptions {
         clampFactor(DatesHeight, 1.2 * 0.75);
         clampFactor(LegendHeight, 1.0);
         clampFactor(WeatherHeight, 1.2 * 0.75);
-        BackLocation = BackLocation > 0 ? 1 : 0;
+        if (BackLocation < 0)
+            BackLocation = 0;
         if (BackType < 0 || BackType > 2)
             BackType = 0;
     }

@@ -137,7 +137,7 @@ TEST(MainFrameChartView, SettingsFromOutsideAreBroughtIntoTheirLimits)
     EXPECT_EQ(v.DatesHeight, 20);
     EXPECT_EQ(v.LegendHeight, 1.0);
     EXPECT_EQ(v.WeatherHeight, 20) << "20 itself is allowed";
-    EXPECT_EQ(v.BackLocation, 1);
+    EXPECT_EQ(v.BackLocation, 7) << "any place above 0 is the plot area; the number stays";
     EXPECT_EQ(v.BackType, 0);
 
     v.LineWidthData = 500;

@@ -181,9 +181,9 @@ TEST_F(MenuTest, MenuBarHoldsTheFourMenusWithEveryItem)
                 continue;
             }
             EXPECT_EQ(item->GetItemLabel(), line.label);
-            // A stock item given no help text shows the toolkit's own.
-            const bool stockHelp = *line.help == '\0' && wxIsStockID(line.id);
-            EXPECT_EQ(item->GetHelp(), stockHelp ? wxGetStockHelpString(line.id) : wxString(line.help));
+            // A stock item without help text has none: not the toolkit's stock
+            // text ("Quit this program" for Exit).
+            EXPECT_EQ(item->GetHelp(), wxString(line.help));
             EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
             if (line.id == Sub)
                 EXPECT_TRUE(item->IsSubMenu());
@@ -263,8 +263,13 @@ TEST_F(MenuTest, HighlightingAnItemShowsItsHelpText)
         {MainFrame::ID_SYNC_URL, "Download URL data files in Sync list and Import into Database"},
         {wxID_ZOOM_FIT, "Show data for all available dates"},
         {MainFrame::ID_CHECK_UPDATE, "Check online for program updates"},
+        // Stock commands without help text of their own show none.
+        {wxID_EXIT, ""},
+        {wxID_ABOUT, ""},
     };
     for (const auto& [id, help] : cases) {
+        SCOPED_TRACE(help);
+        frame->StatusBar->SetStatusText("earlier text", 0);
         wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, id);
         highlight.SetEventObject(frame);
         frame->ProcessWindowEvent(highlight);

@@ -233,6 +233,39 @@ TEST_F(MainFrameOptionsTest, CancelChangesNothingAndKeepsThePage)
     EXPECT_EQ(m_frame->HelpTopic, 0);
 }
 
+// A background place above 1, from an edited preferences file, draws in the
+// plot area as 1 does; it reaches the dialog as it is (which then shows "Full
+// Background", "Chart Only" being 1 alone), stays after OK without a click
+// on a place button, and is written back as it was read.
+TEST_F(MainFrameOptionsTest, ABackgroundPlaceAboveOneIsKeptThroughTheDialogAndTheFile)
+{
+    ViewOptions& v = m_frame->View;
+    wxFileName::Mkdir(Platform::UserDataFolder(), 0777, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(test::WriteBytes(Platform::PreferencesFile().GetFullPath(),
+                                 "[Background]\nBack-Type=1\nBack-Location=2\n"
+                                 "Back-Top=200\nBack-Bottom=13107200\n"));
+    Command(MainFrame::ID_LOAD_PREFS);
+    test::PumpUntilIdle();
+    EXPECT_EQ(v.BackLocation, 2);
+    // The gradient fills the plot area only: outside it the chart stays white.
+    EXPECT_EQ(ChartPixel(1, 1), wxColour(255, 255, 255));
+    const WeatherPlot* chart = m_frame->State.Chart;
+    EXPECT_NE(ChartPixel((chart->ViewLeft + chart->ViewRight) / 2, chart->ViewTop + 2),
+              wxColour(255, 255, 255));
+
+    int handedIn = -1;
+    wxTEST_DIALOG(Command(wxID_PREFERENCES), ExpectOptions([&](OptionsDlg* d) {
+                      handedIn = d->BackLocation;
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(handedIn, 2);
+    EXPECT_EQ(v.BackLocation, 2) << "no place button was clicked";
+
+    ASSERT_TRUE(m_frame->SavePreferences());
+    EXPECT_NE(test::ReadBytes(Platform::PreferencesFile().GetFullPath()).find("Back-Location=2"),
+              std::string::npos);
+}
+
 TEST_F(MainFrameOptionsTest, APickedFontRecomputesAllSixFactorsFromPixelHeights)
 {
     ViewOptions& v = m_frame->View;
@@ -312,6 +345,42 @@ TEST_F(MainFrameOptionsTest, AnImageBackgroundWithoutAFileFallsBackToTheColour)
     EXPECT_EQ(v.BackFilename, gone) << "the name is kept";
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0], "Error - File not found: " + gone);
+}
+
+// A picture picked in the view options that is larger than any screen is
+// not decoded: the background falls back to the single colour and the user
+// is told once; the name stays for the next visit to the dialog.
+TEST_F(MainFrameOptionsTest, APictureLargerThanTheBoundFallsBackToTheColour)
+{
+    ViewOptions& v = m_frame->View;
+    const wxString huge = m_dir.File("huge.jpg");
+    // A JPEG header of 20000 × 12000 pixels.
+    ASSERT_TRUE(test::WriteBytes(huge, std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x2E\xE0\x4E\x20", 11) +
+                                           std::string(12, '\0')));
+    test::LogCapture log;
+    wxTEST_DIALOG(Command(wxID_PREFERENCES), ExpectOptions([&](OptionsDlg* d) {
+                      d->BackType = 2;
+                      d->BackFilename = huge;
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(v.BackType, 0);
+    EXPECT_EQ(v.BackFilename, huge) << "the name is kept";
+    EXPECT_FALSE(v.BackImage.IsOk());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0], "Background picture too large: " + huge +
+                                   "\n20000 x 12000 pixels, at most 8192 pixels a side.\n"
+                                   "Using a single colour background instead.");
+
+    // A picture within the bound is still taken.
+    const wxString fine = SolidImage("fine.png", wxColour(20, 180, 40), wxBITMAP_TYPE_PNG);
+    wxTEST_DIALOG(Command(wxID_PREFERENCES), ExpectOptions([&](OptionsDlg* d) {
+                      d->BackType = 2;
+                      d->BackFilename = fine;
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(v.BackType, 2);
+    EXPECT_TRUE(v.BackImage.IsOk());
+    EXPECT_EQ(log.Errors().size(), 1u);
 }
 
 TEST_F(MainFrameOptionsTest, LoadBackBitmapReadsAJpegNamedJpegByItsContent)

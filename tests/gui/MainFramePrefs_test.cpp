@@ -5,6 +5,7 @@
 #include "MainApp.h"
 #include "MainFrame.h"
 #include "Platform.h"
+#include "PlotPanel.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <wx/filefn.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -25,6 +27,8 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -226,6 +230,123 @@ TEST_F(MainFramePrefs, EverySettingComesBackAfterClosingTheWindow)
     }
 }
 
+// The default chart fonts (face "Arial", which fontconfig may draw with a
+// stand-in) come back as they were written: through the file, and through
+// closing the window and starting again, the chart draws the same faces with
+// the same widths.
+TEST_F(MainFramePrefs, DefaultFontsComeBackAsTheyWereWritten)
+{
+    struct Drawn {
+        wxString description, face;
+        int weight = 0, pixels = 0, width = 0;
+    };
+    const auto drawn = [](const wxFont& font) {
+        wxMemoryDC dc;
+        wxBitmap bitmap(4, 4);
+        dc.SelectObject(bitmap);
+        dc.SetFont(font);
+        Drawn d;
+        d.description = font.GetNativeFontInfoDesc();
+        d.face = font.GetFaceName();
+        d.weight = font.GetNumericWeight();
+        d.pixels = PlotPanel::FontPixelHeight(font);
+        d.width = dc.GetTextExtent("Port Macquarie Airport 23.5").GetWidth();
+        return d;
+    };
+    const auto same = [](const Drawn& a, const Drawn& b, const std::string& which) {
+        EXPECT_EQ(a.description, b.description) << which;
+        EXPECT_EQ(a.face, b.face) << which;
+        EXPECT_EQ(a.weight, b.weight) << which;
+        EXPECT_EQ(a.pixels, b.pixels) << which;
+        EXPECT_EQ(a.width, b.width) << which;
+    };
+
+    // First start, no file: the defaults, scaled to the shown chart.
+    MainFrame* frame = Make();
+    frame->SetSize(1100, 800);
+    frame->Show();
+    test::PumpUntilIdle();
+    const ViewOptions& v = frame->View;
+    ASSERT_EQ(v.TitleFont.GetFaceName(), ViewOptions::DefaultFontFace);
+    const Drawn title = drawn(v.TitleFont), info = drawn(v.InfoFont), axes = drawn(v.AxesFont),
+                dates = drawn(v.DatesFont), legend = drawn(v.LegendFont),
+                weather = drawn(v.WeatherFont);
+
+    // Through the file: "Load Preferences" reads back what "Save" wrote.
+    ASSERT_TRUE(frame->SavePreferences());
+    const std::string ini = test::ReadBytes(IniPath());
+    EXPECT_EQ(IniValue(ini, "TITLE"), title.description.utf8_string());
+    frame->View.TitleFont = wxFont(wxFontInfo(9).FaceName("DejaVu Serif"));
+    frame->View.InfoFont = wxFont(wxFontInfo(9).FaceName("DejaVu Serif"));
+    ASSERT_TRUE(frame->LoadPreferences());
+    same(drawn(v.TitleFont), title, "title, loaded");
+    same(drawn(v.InfoFont), info, "info, loaded");
+
+    // Through closing and starting again.
+    CloseAndWait(m_frame);
+    MainFrame* next = Make(m_second);
+    next->Show();
+    test::PumpUntilIdle();
+    ASSERT_EQ(next->GetSize(), wxSize(1100, 800));
+    const ViewOptions& w = next->View;
+    same(drawn(w.TitleFont), title, "title");
+    same(drawn(w.InfoFont), info, "info");
+    same(drawn(w.AxesFont), axes, "axes");
+    same(drawn(w.DatesFont), dates, "dates");
+    same(drawn(w.LegendFont), legend, "legend");
+    same(drawn(w.WeatherFont), weather, "weather");
+}
+
+// A font text that names no font the program can draw, or no sane size,
+// leaves the font as it was (the bold default title stays bold); a readable
+// one is taken as written.
+TEST_F(MainFramePrefs, UnreadableFontTextsLeaveTheFontUnchanged)
+{
+    const wxFont defaultTitle = Make()->View.TitleFont;
+    m_frame->Destroy();
+    test::PumpUntilIdle();
+
+    struct Case {
+        const char* text;
+        bool readable;
+        const char* face;
+        int weight;
+    };
+    const Case cases[] = {
+        {"not a font $$$ 9999999", false, "", 0},
+        {"not a font $$$ 12", false, "", 0},
+        {"garbage", false, "", 0},
+        {"Bold 12", false, "", 0},
+        {"DejaVu Serif Bold", false, "", 0},
+        {"DejaVu Serif Bold 0", false, "", 0},
+        {"DejaVu Serif Bold 50000", false, "", 0},
+        {"Sans Serif Bogus Bold 12", false, "", 0},
+        {"DejaVu Serif Bold 13.0", true, "DejaVu Serif", wxFONTWEIGHT_BOLD},
+        {"DejaVu Serif Bold 13", true, "DejaVu Serif", wxFONTWEIGHT_BOLD},
+        {"DejaVu Sans Mono 9.5", true, "DejaVu Sans Mono", wxFONTWEIGHT_NORMAL},
+        {"Arial Italic 20", true, "Arial", wxFONTWEIGHT_NORMAL},
+        {"Arial, Bold 17.599609375", true, "Arial", wxFONTWEIGHT_BOLD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteIni(std::string("[Font]\nTITLE=") + c.text + "\n");
+        test::LogCapture capture;
+        const wxFont title = Make()->View.TitleFont;
+        EXPECT_TRUE(capture.Errors().empty());
+        ASSERT_TRUE(title.IsOk());
+        if (c.readable) {
+            EXPECT_EQ(title.GetFaceName(), c.face);
+            EXPECT_EQ(title.GetWeight(), c.weight);
+        } else {
+            EXPECT_EQ(title, defaultTitle);
+            EXPECT_EQ(title.GetFaceName(), ViewOptions::DefaultFontFace);
+            EXPECT_EQ(title.GetWeight(), wxFONTWEIGHT_BOLD);
+        }
+        m_frame->Destroy();
+        test::PumpUntilIdle();
+    }
+}
+
 TEST_F(MainFramePrefs, DamagedValuesGiveDefaultsOrClampedValuesWithoutABox)
 {
     // Start from a window without preferences: its values are the defaults.
@@ -278,7 +399,7 @@ TEST_F(MainFramePrefs, DamagedValuesGiveDefaultsOrClampedValuesWithoutABox)
              EXPECT_EQ(f.View.BackColour, defaults.BackColour);
              EXPECT_EQ(f.View.LineWidthData, 1);
              EXPECT_EQ(f.View.BackType, 0);
-             EXPECT_EQ(f.View.BackLocation, 1);
+             EXPECT_EQ(f.View.BackLocation, 7) << "any place above 0 is kept as read";
              EXPECT_EQ(f.State.Parameter1, parameter1);
              EXPECT_EQ(f.State.Parameter2, parameter2);
              EXPECT_EQ(f.View.ShowLegend, defaults.ShowLegend);
@@ -329,6 +450,64 @@ TEST_F(MainFramePrefs, DamagedValuesGiveDefaultsOrClampedValuesWithoutABox)
         MainFrame* frame = Make();
         c.check(*frame);
         EXPECT_TRUE(capture.Errors().empty()) << capture.Errors().front().utf8_string();
+        frame->Destroy();
+        test::PumpUntilIdle();
+    }
+}
+
+// A background picture larger than any screen is not decoded at start (it
+// would cost gigabytes): the single-colour background is used, as for a
+// damaged file, and the user is told once. A picture at the bound is used.
+TEST_F(MainFramePrefs, ABackgroundPictureLargerThanTheBoundIsNotLoaded)
+{
+    test::TempDir dir;
+    const long side = ViewOptions::MaxBackImageSide;
+    const wxString atBound = dir.File("at-bound.png");
+    ASSERT_TRUE(wxImage(int(side), 1).SaveFile(atBound, wxBITMAP_TYPE_PNG));
+    const wxString wide = dir.File("wide.png");
+    ASSERT_TRUE(wxImage(int(side) + 1, 1).SaveFile(wide, wxBITMAP_TYPE_PNG));
+    const wxString tall = dir.File("tall.bmp");
+    ASSERT_TRUE(wxImage(1, int(side) + 1).SaveFile(tall, wxBITMAP_TYPE_BMP));
+    // The header of a picture of 16000 × 16000 pixels: its size is known
+    // before any pixel is read.
+    const wxString huge = dir.File("huge.png");
+    const auto big32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    ASSERT_TRUE(test::WriteBytes(huge, std::string("\x89PNG\r\n\x1a\n", 8) + big32(13) + "IHDR" +
+                                           big32(16000) + big32(16000) +
+                                           std::string("\x08\x02\x00\x00\x00", 5) + big32(0)));
+    struct Case {
+        wxString path;
+        bool used;
+        const char* size;
+    };
+    const Case cases[] = {
+        {atBound, true, ""},
+        {wide, false, "8193 x 1 pixels"},
+        {tall, false, "1 x 8193 pixels"},
+        {huge, false, "16000 x 16000 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.utf8_string());
+        WriteIni("[Background]\nBack-Type=2\nBack-Filename=" + c.path.utf8_string() + "\n");
+        test::LogCapture capture;
+        MainFrame* frame = Make();
+        if (c.used) {
+            EXPECT_TRUE(capture.Errors().empty());
+            EXPECT_EQ(frame->View.BackType, 2);
+            EXPECT_EQ(frame->View.BackFilename, c.path);
+            ASSERT_TRUE(frame->View.BackImage.IsOk());
+            EXPECT_EQ(frame->View.BackImage.GetWidth(), side);
+        } else {
+            ASSERT_EQ(capture.Errors().size(), 1u) << "said once";
+            EXPECT_EQ(capture.Errors()[0],
+                      "Background picture too large: " + c.path + "\n" + c.size +
+                          ", at most 8192 pixels a side.\nUsing a single colour background instead.");
+            EXPECT_EQ(frame->View.BackType, 0);
+            EXPECT_EQ(frame->View.BackFilename, "");
+            EXPECT_FALSE(frame->View.BackImage.IsOk());
+        }
         frame->Destroy();
         test::PumpUntilIdle();
     }
@@ -404,9 +583,10 @@ TEST_F(MainFramePrefs, FirstCloseCreatesTheFolderAndTheFile)
     EXPECT_NE(IniValue(ini, "LAST_Y"), "<absent>");
 }
 
-// A save that does not reach the disk is no save: the user is warned once,
-// "Saved Preferences" is not claimed and the file on disk stays as it was.
-TEST_F(MainFramePrefs, FailedSaveIsReportedAndClaimsNothing)
+// A save that does not reach the disk is no save: the user is warned once
+// and the file on disk stays as it was. The command's status text and
+// program-log line follow the warning all the same.
+TEST_F(MainFramePrefs, FailedSaveIsReportedAndKeepsTheFile)
 {
     MainFrame* frame = Make();
     frame->View.LineWidthData = 5;
@@ -430,18 +610,97 @@ TEST_F(MainFramePrefs, FailedSaveIsReportedAndClaimsNothing)
         EXPECT_TRUE(capture.Errors().empty()) << capture.Errors().front().utf8_string();
         // Without a notification service the warning goes to the log as a
         // warning, which the window shows in a warning box.
+        // The status text comes after the warning (while the capture is on,
+        // status texts go to it rather than to the bar).
         bool warned = false;
-        for (const auto& entry : capture.Entries())
+        wxString statusAfterWarning = "<none>";
+        for (const auto& entry : capture.Entries()) {
             warned |= entry.level == wxLOG_Warning && entry.text == "Unable to save preferences. (E1)";
+            if (warned && entry.level == wxLOG_Status)
+                statusAfterWarning = entry.text;
+        }
         EXPECT_TRUE(warned);
+        EXPECT_EQ(statusAfterWarning, "Saved Preferences");
     }
-    EXPECT_EQ(frame->StatusBar->GetStatusText(0), "");
     EXPECT_EQ(test::ReadBytes(IniPath()), before);
-    EXPECT_EQ(test::ReadBytes(LogPath()).find("Saved Preferences"), std::string::npos);
+    EXPECT_NE(test::ReadBytes(LogPath()).find(",\"Saved Preferences\"\r\n"), std::string::npos);
     wxArrayString files;
     wxDir::GetAllFiles(Platform::UserDataFolder(), &files, wxEmptyString, wxDIR_FILES);
     for (const wxString& f : files)
         EXPECT_TRUE(f.EndsWith("Nimbrel.ini") || f.EndsWith("Nimbrel.log")) << f;
+}
+
+// A preferences file the user marked read-only is not rewritten: the save
+// gives its warning (by the administrator too: the mark is respected), the
+// file keeps its text and its mode, at the save command and at close.
+TEST_F(MainFramePrefs, AReadOnlyFileIsNotReplaced)
+{
+    WriteIni("[Colours]\nDATA1=255\n");
+    ASSERT_EQ(chmod(IniPath().fn_str(), 0444), 0);
+    const std::string before = test::ReadBytes(IniPath());
+    MainFrame* frame = Make();
+    frame->View.Data1Colour = wxColour(0, 255, 0);
+    const auto warnings = [](const test::LogCapture& capture) {
+        int count = 0;
+        for (const auto& entry : capture.Entries())
+            count += entry.level == wxLOG_Warning && entry.text == "Unable to save preferences. (E1)";
+        return count;
+    };
+    {
+        test::LogCapture capture;
+        EXPECT_FALSE(frame->SavePreferences());
+        EXPECT_EQ(warnings(capture), 1);
+    }
+    {
+        test::LogCapture capture;
+        frame->Show();
+        test::PumpUntilIdle();
+        CloseAndWait(m_frame);
+        EXPECT_EQ(warnings(capture), 1) << "one warning at close";
+    }
+    EXPECT_EQ(test::ReadBytes(IniPath()), before);
+    struct stat st{};
+    ASSERT_EQ(lstat(IniPath().fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    wxArrayString files;
+    wxDir::GetAllFiles(Platform::UserDataFolder(), &files, wxEmptyString, wxDIR_FILES);
+    for (const wxString& f : files)
+        EXPECT_TRUE(f.EndsWith("Nimbrel.ini") || f.EndsWith("Nimbrel.log")) << f;
+}
+
+// A preferences file linked into place from the user's dotfiles is written
+// through the link, which stays; the file keeps its mode.
+TEST_F(MainFramePrefs, ALinkedFileIsWrittenThroughAndStaysALink)
+{
+    test::TempDir dotfiles;
+    const wxString real = dotfiles.File("Nimbrel.ini");
+    ASSERT_TRUE(test::WriteBytes(real, "[Colours]\nDATA1=255\n"));
+    ASSERT_EQ(chmod(real.fn_str(), 0600), 0);
+    wxFileName::Mkdir(Platform::UserDataFolder(), 0777, wxPATH_MKDIR_FULL);
+    ASSERT_EQ(symlink(real.fn_str(), IniPath().fn_str()), 0);
+
+    MainFrame* frame = Make();
+    EXPECT_EQ(frame->View.Data1Colour, wxColour(255, 0, 0)) << "read through the link";
+    frame->View.Data1Colour = wxColour(0, 255, 0);
+    EXPECT_TRUE(frame->SavePreferences());
+    const auto isLink = [&] {
+        struct stat st{};
+        return lstat(IniPath().fn_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+    EXPECT_TRUE(isLink());
+    EXPECT_EQ(IniValue(test::ReadBytes(real), "DATA1"), "65280");
+
+    frame->Show();
+    test::PumpUntilIdle();
+    CloseAndWait(m_frame);
+    EXPECT_TRUE(isLink());
+    const std::string ini = test::ReadBytes(real);
+    EXPECT_NE(IniValue(ini, "LAST_X"), "<absent>");
+    EXPECT_EQ(IniValue(ini, "DATA1"), "65280");
+    struct stat st{};
+    ASSERT_EQ(stat(real.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(MainFramePrefs, WarningTextNamesTheFailure)

@@ -7,6 +7,7 @@
 #include "CLocale.h"
 #include "DateHelpers.h"
 #include "WeatherList.h"
+#include "WeatherPlot.h"
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
@@ -130,6 +131,60 @@ TEST_F(MainFrameTest, OnlyTheSavedWidthKeepsTheFittedHeight)
     WritePreferences("[INIT]\nLAST_X=1100\n");
     MainFrame* frame = Make();
     EXPECT_EQ(frame->GetSize(), wxSize(1100, fitted.GetHeight()));
+}
+
+// A size from the file is kept between the minimum size and the display's
+// work area: a damaged or hand-edited file gives no window larger than the
+// screen (and no chart bitmap of gigabytes), and what was fitted is what the
+// next close saves.
+TEST_F(MainFrameTest, SavedSizeIsKeptWithinTheWorkAreaAndTheMinimum)
+{
+    const wxSize fitted = FittedSize();
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    ASSERT_GT(area.width, fitted.GetWidth());
+    ASSERT_GT(area.height, fitted.GetHeight());
+    const std::string wide = std::to_string(fitted.GetWidth() + 40);
+    const std::string high = std::to_string(fitted.GetHeight() + 30);
+    struct Case {
+        std::string ini;
+        wxSize expected;
+    };
+    const Case cases[] = {
+        {"[INIT]\nLAST_X=32767\nLAST_Y=32767\n", area.GetSize()},
+        {"[INIT]\nLAST_X=100000\nLAST_Y=100000\n", area.GetSize()},
+        {"[INIT]\nLAST_X=99999999999\nLAST_Y=" + high + "\n",
+         wxSize(area.width, fitted.GetHeight() + 30)},
+        {"[INIT]\nLAST_X=" + wide + "\nLAST_Y=5000\n", wxSize(fitted.GetWidth() + 40, area.height)},
+        {"[INIT]\nLAST_X=10\nLAST_Y=0\n", fitted},
+        {"[INIT]\nLAST_X=-500\nLAST_Y=-7\n", fitted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        WritePreferences(c.ini);
+        MainFrame* frame = Make();
+        EXPECT_EQ(frame->GetSize(), c.expected);
+        frame->Show();
+        test::PumpUntilIdle();
+        EXPECT_EQ(frame->GetSize(), c.expected);
+        ASSERT_NE(frame->State.Chart, nullptr);
+        EXPECT_LE(frame->State.Chart->GetSize().GetWidth(), area.width);
+        EXPECT_LE(frame->State.Chart->GetSize().GetHeight(), area.height);
+
+        // The close saves the size the window was given, not the file's.
+        ASSERT_TRUE(frame->Close());
+        ASSERT_TRUE(test::PumpUntil([&] { return m_frame.get() == nullptr; }));
+        const std::string ini = test::ReadBytes(Platform::PreferencesFile().GetFullPath());
+        const auto value = [&](const std::string& key) {
+            const size_t at = ini.find("\n" + key + "=");
+            if (at == std::string::npos)
+                return std::string("<absent>");
+            const size_t start = at + key.size() + 2;
+            return ini.substr(start, ini.find_first_of("\r\n", start) - start);
+        };
+        EXPECT_EQ(value("LAST_X"), std::to_string(c.expected.GetWidth()));
+        EXPECT_EQ(value("LAST_Y"), std::to_string(c.expected.GetHeight()));
+        wxFileName::Rmdir(Platform::UserDataFolder(), wxPATH_RMDIR_RECURSIVE);
+    }
 }
 
 TEST_F(MainFrameTest, SavedMaximisedFlagMaximisesTheShownWindow)
