@@ -136,8 +136,9 @@ TEST(ImageHeader, AHeaderThatCannotBeReadGivesNoSize)
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         const wxString path = dir.File(name);
-        if (bytes != "<none>")
+        if (bytes != "<none>") {
             ASSERT_TRUE(test::WriteBytes(path, bytes));
+        }
         long width = -1, height = -1;
         EXPECT_FALSE(ImageHeader::ReadSize(path, width, height));
         EXPECT_EQ(width, -1);
