@@ -69,9 +69,11 @@ void ShowHelpOver(wxHtmlHelpDialog* help, wxDialog* waiting)
     wxWeakRef<wxDialog> owner(waiting);
     wxWindow* focus = wxWindow::FindFocus();
     wxWeakRef<wxWindow> focused(focus && wxGetTopLevelParent(focus) == waiting ? focus : nullptr);
-    if (help->IsShown())
-        help->Hide();  // opened earlier from the main window
-    PrepareHelpDialog(help);
+    // Opened earlier from the main window, it stays where it is and only
+    // becomes modal; hiding it first would make the toolkit's late map
+    // notice of the new show mark it shown again after it closes.
+    if (!help->IsShown())
+        PrepareHelpDialog(help);
     help->Enable(true);
     help->ShowModal();
     if (owner) {

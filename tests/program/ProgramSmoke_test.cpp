@@ -149,10 +149,14 @@ protected:
         return true;
     }
 
-    // Presses the keys (xdotool's names, one press each) in the window.
+    // Presses the keys (xdotool's names, one press each) in the window. A
+    // window that goes away while a key is down can make xdotool end before
+    // it lets the key go, and the X server would repeat the key into the
+    // next window: let the keys go in a run of their own.
     static void Keys(const std::string& window, const std::string& keys)
     {
-        Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers --delay 150 " + keys);
+        Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers --delay 150 " + keys +
+              " 2>/dev/null; xdotool keyup " + keys + " 2>/dev/null");
     }
 
     // The help window, opened by the keys pressed in the window; "" when it
