@@ -404,7 +404,7 @@ TEST_F(MainFrameHelpTest, RealF1InADialogOpensHelpThatAnswersAndClosesBackToTheD
         SCOPED_TRACE(c.name);
         HideHelp();
         wxString shown, textAfter;
-        bool helpModal = false, dialogAfter = false;
+        bool helpModal = false, dialogAfter = false, focusAfter = false;
         int step = 0;
         wxWeakRef<wxDialog> dialog;
         wxStopWatch sinceKeys;
@@ -523,8 +523,11 @@ TEST_F(MainFrameHelpTest, RealF1InADialogOpensHelpThatAnswersAndClosesBackToTheD
                     if (sinceKeys.Time() < 300)
                         return false;
                     dialogAfter = dialog && test::OpenModalDialog() == dialog.get();
-                    if (auto* entry = dynamic_cast<SingleEntryDialog*>(dialog.get()))
+                    if (auto* entry = dynamic_cast<SingleEntryDialog*>(dialog.get())) {
                         textAfter = entry->Field->GetValue();
+                        // The field has the keyboard focus back.
+                        focusAfter = wxWindow::FindFocus() == entry->Field;
+                    }
                     if (dialog)
                         dialog->EndModal(wxID_CANCEL);
                     return true;
@@ -538,6 +541,7 @@ TEST_F(MainFrameHelpTest, RealF1InADialogOpensHelpThatAnswersAndClosesBackToTheD
         EXPECT_TRUE(dialogAfter) << "the dialog was closed with the help";
         if (c.typesText) {
             EXPECT_EQ(textAfter, typed);
+            EXPECT_TRUE(focusAfter);
         }
         test::PumpUntilIdle();
     }
