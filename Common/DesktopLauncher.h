@@ -19,7 +19,15 @@ void SetHook(Hook hook);
 bool OpenWebPage(const wxString& url);
 // Opens an existing folder in the file manager (started with an argument
 // vector, never through a shell); false when the folder does not exist or
-// the file manager cannot start.
+// the file manager cannot start, among others when it is not installed.
 bool OpenFolder(const wxString& folder);
+
+// The desktop's program that opens a folder in the file manager.
+constexpr const char* FileManagerProgram = "xdg-open";
+
+// The full path of the program as the system finds it when starting it by
+// name (the first executable file of that name in a folder of PATH); empty
+// when there is none.
+wxString FindProgram(const wxString& name);
 
 }  // namespace DesktopLauncher

@@ -34,7 +34,7 @@ bool TransparentStaticText::Create(wxWindow* parent, wxWindowID id, const wxStri
 void TransparentStaticText::OnPaint(wxPaintEvent& event)
 {
     wxPaintDC dc(this);
-    if (const wxImagePanel* panel = wxDynamicCast(GetParent(), wxImagePanel))
+    if (const wxImagePanel* panel = dynamic_cast<const wxImagePanel*>(GetParent()))
         panel->DrawPictureUnder(dc, this);
     dc.SetFont(GetFont());
     dc.SetTextForeground(GetForegroundColour());

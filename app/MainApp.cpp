@@ -13,6 +13,7 @@
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpdlg.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -25,6 +26,33 @@ MainApp& wxGetApp()
 }
 
 MainFrame* (*MainApp::MainFrameMaker)() = nullptr;
+
+namespace {
+
+// The help controller of the program. The toolkit's help dialog, closed
+// through its close box, is forgotten by the controller but stays as a
+// hidden top-level window, and the next request makes another: here closing
+// only hides it (ends it when modal), so one dialog serves every request and
+// the controller can always close it.
+class HelpController : public wxHtmlHelpController {
+public:
+    using wxHtmlHelpController::wxHtmlHelpController;
+
+protected:
+    wxHtmlHelpDialog* CreateHelpDialog(wxHtmlHelpData* data) override
+    {
+        wxHtmlHelpDialog* dialog = wxHtmlHelpController::CreateHelpDialog(data);
+        dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent& event) {
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+            else
+                dialog->Hide();
+        });
+        return dialog;
+    }
+};
+
+}  // namespace
 
 MainApp::MainApp()
     : AppName("Nimbrel"),
@@ -78,7 +106,7 @@ void MainApp::CreateHelp()
 {
     if (Help)
         return;
-    Help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE | wxHF_DIALOG);
+    Help = new HelpController(wxHF_DEFAULT_STYLE | wxHF_DIALOG);
     // A missing help book is met by the help commands, not at start.
     wxLogNull quiet;
     Help->Initialize(Platform::HelpBookPath());
@@ -100,7 +128,7 @@ bool MainApp::OnInit()
         wxLog::FlushActive();
         return false;
     }
-    SetTopWindow(frame);
+    SetMainWindow(frame);
     Asker = new GuiAsker;
     UserAsker::Set(Asker);
     BusyCursor = LoadBusyCursor();
@@ -113,6 +141,29 @@ bool MainApp::OnInit()
     }
     frame->Show(true);
     return true;
+}
+
+void MainApp::SetMainWindow(wxWindow* window)
+{
+    if (MainWindow)
+        MainWindow->Unbind(wxEVT_DESTROY, &MainApp::OnMainWindowDestroy, this);
+    MainWindow = window;
+    SetTopWindow(window);
+    if (window)
+        window->Bind(wxEVT_DESTROY, &MainApp::OnMainWindowDestroy, this);
+}
+
+void MainApp::OnMainWindowDestroy(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() != MainWindow)
+        return;
+    MainWindow = nullptr;
+    // The help dialog is a top-level window of its own: left open or hidden,
+    // it would keep the event loop running after the main window is gone.
+    if (Help)
+        Help->Quit();
+    ExitMainLoop();
 }
 
 int MainApp::OnExit()

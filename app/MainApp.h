@@ -8,6 +8,7 @@
 class GuiAsker;
 class MainFrame;
 class wxHtmlHelpController;
+class wxWindowDestroyEvent;
 
 class MainApp : public wxApp {
 public:
@@ -23,7 +24,11 @@ public:
     void InitProcess();
     // Creates the help controller on the help book beside the program
     // (Nimbrel.htb); its window is a dialog, usable while a modal dialog is up.
+    // Closing that dialog hides it for the next request.
     void CreateHelp();
+    // Makes the window the program's main window: once it is gone the help
+    // viewer is closed and the program ends, whatever other windows are left.
+    void SetMainWindow(wxWindow* window);
 
     wxString AppName;
     wxString VendorName;
@@ -50,6 +55,9 @@ private:
     void CreateDefaultDatabaseFolder();
     // Writes the start line to the program log and prunes it to 30 days.
     void StartProgramLog();
+    void OnMainWindowDestroy(wxWindowDestroyEvent& event);
+
+    wxWindow* MainWindow = nullptr;
 };
 
 wxDECLARE_APP(MainApp);

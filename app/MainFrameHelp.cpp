@@ -17,6 +17,7 @@
 #include <wx/notifmsg.h>
 #include <wx/notebook.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <vector>
@@ -34,7 +35,7 @@ void PrepareHelpDialog(wxHtmlHelpDialog* dialog)
     while (!todo.empty()) {
         wxWindow* window = todo.back();
         todo.pop_back();
-        if (wxNotebook* book = wxDynamicCast(window, wxNotebook)) {
+        if (wxNotebook* book = dynamic_cast<wxNotebook*>(window)) {
             const wxSize size = book->GetClientSize();
             for (size_t i = 0; i < book->GetPageCount(); ++i) {
                 wxWindow* page = book->GetPage(i);
@@ -44,6 +45,43 @@ void PrepareHelpDialog(wxHtmlHelpDialog* dialog)
         }
         for (wxWindow* child : window->GetChildren())
             todo.push_back(child);
+    }
+}
+
+// The modal dialog that holds the input now (the innermost one), leaving out
+// the help dialog itself; null when none is up.
+wxDialog* WaitingModalDialog(const wxDialog* help)
+{
+    wxDialog* found = nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+        wxDialog* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog != help && dialog->IsModal() && dialog->IsShown())
+            found = dialog;
+    }
+    return found;
+}
+
+// Shows the help dialog modally over the modal dialog that waits, so that
+// the help takes the input while it is up; closing it gives the input (and
+// the keyboard focus) back to that dialog.
+void ShowHelpOver(wxHtmlHelpDialog* help, wxDialog* waiting)
+{
+    wxWeakRef<wxDialog> owner(waiting);
+    wxWindow* focus = wxWindow::FindFocus();
+    wxWeakRef<wxWindow> focused(focus && wxGetTopLevelParent(focus) == waiting ? focus : nullptr);
+    // Opened earlier from the main window, it stays where it is and only
+    // becomes modal; hiding it first would make the toolkit's late map
+    // notice of the new show mark it shown again after it closes.
+    if (!help->IsShown())
+        PrepareHelpDialog(help);
+    help->Enable(true);
+    help->ShowModal();
+    if (owner) {
+        owner->Raise();
+        if (focused)
+            focused->SetFocus();
+        else
+            owner->SetFocus();
     }
 }
 
@@ -68,17 +106,26 @@ bool MainFrame::ShowHelpSection(int section)
         wxLogError("The help file could not be opened:\n%s", Platform::HelpBookPath());
         return false;
     }
-    // The first display of a fresh help dialog creates it without showing it.
-    if (wxHtmlHelpDialog* dialog = help->GetDialog()) {
-        if (!dialog->IsShown()) {
-            PrepareHelpDialog(dialog);
-            dialog->Show();
-        }
-        // Opened before a modal dialog came up, it was disabled with the
-        // other windows: the page asked for from that dialog must be usable.
-        dialog->Enable(true);
+    wxHtmlHelpDialog* dialog = help->GetDialog();
+    if (!dialog)
+        return true;
+    if (dialog->IsModal()) {
+        // Already up over a dialog: the new page shows in it.
         dialog->Raise();
+        return true;
     }
+    // A modal dialog holds the input while it waits: the help opened from it
+    // must take the input itself, until it is closed.
+    if (wxDialog* waiting = WaitingModalDialog(dialog)) {
+        ShowHelpOver(dialog, waiting);
+        return true;
+    }
+    // The first display of a fresh help dialog creates it without showing it.
+    if (!dialog->IsShown()) {
+        PrepareHelpDialog(dialog);
+        dialog->Show();
+    }
+    dialog->Raise();
     return true;
 }
 

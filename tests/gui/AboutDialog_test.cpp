@@ -160,7 +160,7 @@ int LabelCount(AboutDialog* box)
 {
     int count = 0;
     for (wxWindow* child : box->ImagePanel->GetChildren())
-        if (wxDynamicCast(child, TransparentStaticText))
+        if (dynamic_cast<TransparentStaticText*>(child))
             ++count;
     return count;
 }

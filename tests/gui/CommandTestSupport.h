@@ -123,7 +123,7 @@ inline wxDialog* OpenModalDialog()
 {
     wxDialog* found = nullptr;
     for (wxWindow* window : wxTopLevelWindows) {
-        wxDialog* dialog = wxDynamicCast(window, wxDialog);
+        wxDialog* dialog = dynamic_cast<wxDialog*>(window);
         if (dialog && dialog->IsModal())
             found = dialog;
     }
@@ -134,7 +134,7 @@ inline wxDialog* OpenModalDialog()
 // waits until the toolkit reports it.
 inline bool FocusForKeys(wxWindow* window)
 {
-    wxTopLevelWindow* top = wxDynamicCast(wxGetTopLevelParent(window), wxTopLevelWindow);
+    wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
     if (top) {
         top->Raise();
         top->SetFocus();

@@ -10,6 +10,7 @@
 #include "MainFrame.h"
 #include "OptionsDlg.h"
 #include "Platform.h"
+#include "SingleEntryDialog.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
@@ -21,8 +22,10 @@
 #include <wx/html/htmlwin.h>
 #include <wx/notebook.h>
 #include <wx/notifmsg.h>
+#include <wx/process.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/stopwatch.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -247,6 +250,10 @@ TEST_F(MainFrameHelpTest, F1PressedInTheMainWindowOpensTheContents)
     const char* const argv[] = {"xdotool", "search", "--name", "^Nimbrel$", "windowfocus",
                                 "--sync", "key", "F1", nullptr};
     ASSERT_EQ(wxExecute(const_cast<char**>(argv), wxEXEC_SYNC | wxEXEC_NODISABLE), 0);
+    // The help window took the focus while F1 was down: make sure the X
+    // server lets it go, or it would repeat F1 into later tests' windows.
+    const char* const release[] = {"xdotool", "keyup", "F1", nullptr};
+    wxExecute(const_cast<char**>(release), wxEXEC_SYNC | wxEXEC_NODISABLE);
     EXPECT_TRUE(test::PumpUntil([] { return ShownHelpPage() == "index.html"; }))
         << ShownHelpPage();
 }
@@ -281,33 +288,268 @@ TEST_F(MainFrameHelpTest, F1IsIgnoredWhileTheMainWindowIsDisabled)
 TEST_F(MainFrameHelpTest, F1InTheViewOptionsDialogOpensItsPageWhileTheDialogIsUp)
 {
     // The help window is open, so the modal dialog disables it with the other
-    // windows: the page asked for must still be usable.
+    // windows: the page asked for must still come up, usable, over the dialog.
     m_frame->ShowHelpSection(1);
     ASSERT_TRUE(test::PumpUntil([] { return ShownHelpPage() == "main.html"; }));
+    // Let the X server's notice of the show arrive: coming after the help
+    // is closed, the toolkit would take the window as shown again.
+    wxMilliSleep(200);
+    test::PumpUntilIdle();
     wxString shown;
     bool enabled = false;
+    bool helpModal = false;
+    bool dialogWaited = false;
     int topic = 0;
+    int step = 0;
+    wxWeakRef<OptionsDlg> options;
+    wxStopWatch total;
     test::Repeater player([&] {
-        OptionsDlg* dialog = wxDynamicCast(test::OpenModalDialog(), OptionsDlg);
-        if (!dialog || !dialog->IsShownOnScreen())
+        wxHtmlHelpDialog* help = wxGetApp().Help->GetDialog();
+        if (total.Time() > 8000) {
+            // Given up: end whatever is still modal, so the test ends.
+            if (help && help->IsModal())
+                help->EndModal(wxID_CANCEL);
+            else if (options && options->IsModal())
+                options->EndModal(wxID_CANCEL);
+            return !options || !options->IsModal();
+        }
+        switch (step) {
+        case 0:
+            options = dynamic_cast<OptionsDlg*>(test::OpenModalDialog());
+            if (!options || !options->IsShownOnScreen())
+                return false;
+            topic = m_frame->HelpTopic;
+            options->Notebook->SetSelection(2);
+            {
+                wxKeyEvent f1(wxEVT_CHAR_HOOK);
+                f1.m_keyCode = WXK_F1;
+                f1.SetEventObject(options);
+                options->GetEventHandler()->ProcessEvent(f1);
+            }
+            step = 1;
             return false;
-        topic = m_frame->HelpTopic;
-        dialog->Notebook->SetSelection(2);
-        wxKeyEvent f1(wxEVT_CHAR_HOOK);
-        f1.m_keyCode = WXK_F1;
-        f1.SetEventObject(dialog);
-        dialog->GetEventHandler()->ProcessEvent(f1);
-        test::PumpUntil([] { return ShownHelpPage() == "options-fonts.html"; }, 3000);
-        shown = ShownHelpPage();
-        enabled = wxGetApp().Help->GetDialog()->IsEnabled();
-        dialog->EndModal(wxID_CANCEL);
-        return true;
+        case 1:
+            // The help runs its own modal loop over the dialog.
+            if (!help || !help->IsModal() || !help->IsShownOnScreen())
+                return false;
+            if (!helpModal) {
+                helpModal = true;
+                total.Start();
+                return false;
+            }
+            if (total.Time() < 200)
+                return false;
+            shown = ShownHelpPage();
+            enabled = help->IsEnabled();
+            helpModal = true;
+            help->EndModal(wxID_CANCEL);
+            step = 2;
+            return false;
+        default:
+            if (help && help->IsShown())
+                return false;
+            dialogWaited = options && test::OpenModalDialog() == options.get();
+            if (options)
+                options->EndModal(wxID_CANCEL);
+            return true;
+        }
     });
     Command(wxID_PREFERENCES);
     EXPECT_EQ(topic, -1);
+    EXPECT_TRUE(helpModal);
     EXPECT_EQ(shown, "options-fonts.html");
     EXPECT_TRUE(enabled);
+    EXPECT_TRUE(dialogWaited);
     EXPECT_EQ(m_frame->HelpTopic, 0);
+}
+
+// Help asked for with a real F1 in a modal dialog takes the real keys itself
+// (Escape closes it, as the X server delivers them) and gives the dialog back
+// with what was typed into it.
+// An xdotool run that counts itself while it lives.
+class KeyProcess : public wxProcess {
+public:
+    explicit KeyProcess(int& running) : m_running(running) { ++m_running; }
+    ~KeyProcess() override { --m_running; }
+    void OnTerminate(int, int) override { delete this; }
+
+private:
+    int& m_running;
+};
+
+struct DialogHelpCase {
+    const char* name;
+    int command;
+    const char* title;  // the dialog's window title
+    const char* page;   // the help page F1 opens there
+    bool typesText;     // a text field to type into first
+};
+
+TEST_F(MainFrameHelpTest, RealF1InADialogOpensHelpThatAnswersAndClosesBackToTheDialog)
+{
+    test::TempDir database;
+    m_frame->DatabaseFolder = database.Path();
+    wxArrayString urls;
+    urls.Add("http://127.0.0.1/fwo/IDN60801/IDN60801.95740.axf");
+    m_frame->WriteURLFile(m_frame->UrlListFile(), urls);
+    const DialogHelpCase cases[] = {
+        {"add URL", MainFrame::ID_ADD_URL, "Add New Data URL", "url-entry.html", true},
+        {"URL list", MainFrame::ID_MODIFY_URL, "Select URL to Modify or Delete:", "url-list.html",
+         false},
+        {"view options", wxID_PREFERENCES, "Nimbrel View Options", "options-title.html", false},
+    };
+    const wxString typed = "http://typed.example/x.axf";
+    const long pid = wxGetProcessId();
+    for (const DialogHelpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HideHelp();
+        wxString shown, textAfter;
+        bool helpModal = false, dialogAfter = false, focusAfter = false;
+        int step = 0;
+        wxWeakRef<wxDialog> dialog;
+        wxStopWatch sinceKeys;
+        // xdotool runs on its own (asynchronously), so that the loops here
+        // keep turning while the X server delivers its keys; the next step
+        // waits until it has ended, so no key is left over for a later one.
+        int running = 0;
+        // A window that goes away while a key is down can make xdotool end
+        // before it lets the key go: the X server then repeats the key into
+        // whatever window comes next. Let the keys go in a run of their own.
+        auto keys = [&](const wxString& title, const wxString& what) {
+            const wxString command = wxString::Format(
+                "xdotool search --onlyvisible --pid %ld --name '^%s$' windowfocus --sync %s; "
+                "xdotool keyup Escape F1",
+                pid, title, what);
+            const wxScopedCharBuffer line = command.utf8_str();
+            const char* const argv[] = {"sh", "-c", line.data(), nullptr};
+            KeyProcess* process = new KeyProcess(running);
+            if (wxExecute(const_cast<char**>(argv), wxEXEC_ASYNC, process) <= 0)
+                delete process;
+            sinceKeys.Start();
+        };
+        wxStopWatch total;
+        test::Repeater player(
+            [&] {
+                wxHtmlHelpDialog* help = wxGetApp().Help->GetDialog();
+                if (total.Time() > 30000) {
+                    // Given up: end whatever is still modal, so the test ends.
+                    if (help && help->IsModal())
+                        help->EndModal(wxID_CANCEL);
+                    else if (dialog && dialog->IsModal())
+                        dialog->EndModal(wxID_CANCEL);
+                    return dialog == nullptr || !dialog->IsModal();
+                }
+                if (running > 0)
+                    return false;
+                switch (step) {
+                case 0:
+                    dialog = test::OpenModalDialog();
+                    if (!dialog || !dialog->IsShownOnScreen())
+                        return false;
+                    if (dialog->GetTitle() != c.title) {
+                        ADD_FAILURE() << "dialog " << dialog->GetTitle();
+                        dialog->EndModal(wxID_CANCEL);
+                        return true;
+                    }
+                    sinceKeys.Start();
+                    step = 10;
+                    return false;
+                case 10: {
+                    // Keys go where the focus is: wait for it inside the dialog.
+                    wxWindow* focus = wxWindow::FindFocus();
+                    auto* entry = dynamic_cast<SingleEntryDialog*>(dialog.get());
+                    const bool ready = entry ? focus == entry->Field
+                                             : focus && wxGetTopLevelParent(focus) == dialog;
+                    if (!ready && sinceKeys.Time() < 3000) {
+                        if (entry)
+                            entry->Field->SetFocus();
+                        return false;
+                    }
+                    if (sinceKeys.Time() < 300)
+                        return false;
+                    if (c.typesText) {
+                        keys(c.title, "type --delay 20 '" + typed + "'");
+                        step = 11;
+                    } else {
+                        keys(c.title, "key F1");
+                        step = 1;
+                    }
+                    return false;
+                }
+                case 11: {
+                    // The typed text is in the field before F1 goes.
+                    auto* entry = dynamic_cast<SingleEntryDialog*>(dialog.get());
+                    if (entry && entry->Field->GetValue() != typed) {
+                        if (sinceKeys.Time() > 3000) {  // keys lost on the way: again
+                            entry->Field->Clear();
+                            entry->Field->SetFocus();
+                            keys(c.title, "type --delay 20 '" + typed + "'");
+                        }
+                        return false;
+                    }
+                    keys(c.title, "key F1");
+                    step = 1;
+                    return false;
+                }
+                case 1:
+                    if (!help || !help->IsModal() || !help->IsShownOnScreen()) {
+                        if (sinceKeys.Time() > 5000)  // a key lost on the way: press again
+                            keys(c.title, "key F1");
+                        return false;
+                    }
+                    if (!helpModal) {
+                        // Let the X server's notice of the show arrive first.
+                        helpModal = true;
+                        sinceKeys.Start();
+                        return false;
+                    }
+                    if (sinceKeys.Time() < 200)
+                        return false;
+                    shown = ShownHelpPage();
+                    keys("Help.*", "key Escape");
+                    step = 2;
+                    return false;
+                case 2:
+                    if (help && help->IsShown()) {
+                        if (sinceKeys.Time() > 5000)
+                            keys("Help.*", "key Escape");
+                        return false;
+                    }
+                    sinceKeys.Start();
+                    step = 3;
+                    return false;
+                default:
+                    // A stray Escape would have reached the dialog by now.
+                    if (sinceKeys.Time() < 300)
+                        return false;
+                    dialogAfter = dialog && test::OpenModalDialog() == dialog.get();
+                    if (auto* entry = dynamic_cast<SingleEntryDialog*>(dialog.get())) {
+                        textAfter = entry->Field->GetValue();
+                        // The field has the keyboard focus back.
+                        focusAfter = wxWindow::FindFocus() == entry->Field;
+                    }
+                    if (dialog)
+                        dialog->EndModal(wxID_CANCEL);
+                    return true;
+                }
+            },
+            60000);
+        Command(c.command);
+        EXPECT_TRUE(player.Done());
+        EXPECT_TRUE(helpModal);
+        EXPECT_EQ(shown, c.page);
+        EXPECT_TRUE(dialogAfter) << "the dialog was closed with the help";
+        if (c.typesText) {
+            EXPECT_EQ(textAfter, typed);
+            EXPECT_TRUE(focusAfter);
+        }
+        test::PumpUntilIdle();
+    }
+    // Closed over a dialog, the help stays at hand for the main window.
+    HideHelp();
+    Command(wxID_HELP);
+    EXPECT_TRUE(test::PumpUntil([] { return ShownHelpPage() == "main.html"; })) << ShownHelpPage();
+    EXPECT_FALSE(wxGetApp().Help->GetDialog()->IsModal());
 }
 
 // ----- about ---------------------------------------------------------------
@@ -460,6 +702,26 @@ TEST_F(MainFrameHelpTest, AFileManagerThatCannotStartIsReported)
     m_launchWorks = false;
     test::LogCapture log;
     Command(MainFrame::ID_OPEN_FOLDER);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0],
+              "Failed to open the folder in the file manager:\n" + dir.Path() + "\n");
+}
+
+TEST_F(MainFrameHelpTest, AFileManagerThatIsNotInstalledIsReported)
+{
+    // The real launcher, on a PATH where no file manager can be found.
+    DesktopLauncher::SetHook(nullptr);
+    test::TempDir dir, empty;
+    m_frame->DatabaseFolder = dir.Path();
+    wxString savedPath;
+    const bool hadPath = wxGetEnv("PATH", &savedPath);
+    wxSetEnv("PATH", empty.Path());
+    test::LogCapture log;
+    Command(MainFrame::ID_OPEN_FOLDER);
+    if (hadPath)
+        wxSetEnv("PATH", savedPath);
+    else
+        wxUnsetEnv("PATH");
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0],
               "Failed to open the folder in the file manager:\n" + dir.Path() + "\n");

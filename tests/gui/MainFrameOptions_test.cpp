@@ -494,7 +494,7 @@ TEST_F(MainFrameOptionsTest, CtrlSAndThePreferencesMenuThroughTheXServer)
     // with Cancel as soon as it is up.
     bool seen = false;
     test::Repeater closer([&] {
-        OptionsDlg* open = wxDynamicCast(test::OpenModalDialog(), OptionsDlg);
+        OptionsDlg* open = dynamic_cast<OptionsDlg*>(test::OpenModalDialog());
         if (!open)
             return false;
         seen = true;

@@ -44,7 +44,7 @@ protected:
 
     static void Click(wxDialog& dlg, int id)
     {
-        wxButton* button = wxDynamicCast(dlg.FindWindow(id), wxButton);
+        wxButton* button = dynamic_cast<wxButton*>(dlg.FindWindow(id));
         ASSERT_NE(button, nullptr);
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(button);
@@ -64,7 +64,7 @@ TEST_F(SingleEntryDialogTest, IsLaidOutWithPromptFieldAndTwoButtons)
     EXPECT_EQ(dlg.Field->GetMinSize().GetWidth(), 420);
     EXPECT_GE(dlg.Field->GetSize().GetWidth(), 420);
     EXPECT_FALSE(dlg.Field->IsMultiLine());
-    wxButton* ok = wxDynamicCast(dlg.FindWindow(wxID_OK), wxButton);
+    wxButton* ok = dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(dlg.GetDefaultItem(), ok);
     EXPECT_EQ(ok->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);

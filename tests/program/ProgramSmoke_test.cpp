@@ -122,6 +122,64 @@ protected:
         return code;
     }
 
+    // A visible window of the started process whose title matches the
+    // pattern (a regular expression); "" when none appears in time.
+    std::string FindWindow(const std::string& pattern, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            const std::string id = Shell("xdotool search --all --onlyvisible --pid " + std::to_string(m_pid) +
+                                         " --name '" + pattern + "' 2>/dev/null | head -n 1");
+            if (!id.empty())
+                return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    // Whether the window is still on screen after timeoutMs.
+    bool StaysVisible(const std::string& window, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            const std::string shown = Shell("xdotool search --all --onlyvisible --pid " +
+                                            std::to_string(m_pid) + " --name '.' 2>/dev/null");
+            if (("\n" + shown + "\n").find("\n" + window + "\n") == std::string::npos)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+
+    // Presses the keys (xdotool's names, one press each) in the window. A
+    // window that goes away while a key is down can make xdotool end before
+    // it lets the key go, and the X server would repeat the key into the
+    // next window: let the keys go in a run of their own.
+    static void Keys(const std::string& window, const std::string& keys)
+    {
+        Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers --delay 150 " + keys +
+              " 2>/dev/null; xdotool keyup " + keys + " 2>/dev/null");
+    }
+
+    // The help window, opened by the keys pressed in the window; "" when it
+    // does not appear.
+    std::string OpenHelp(const std::string& window, const std::string& keys)
+    {
+        Keys(window, keys);
+        std::string help = FindWindow("^Help", 5000);
+        if (help.empty()) {
+            // A key press lost while the focus moved: once more.
+            Keys(window, keys);
+            help = FindWindow("^Help", 5000);
+        }
+        return help;
+    }
+
+    // Closes the help window with Escape; false when it stays.
+    bool CloseHelp(const std::string& help)
+    {
+        Keys(help, "Escape");
+        return !StaysVisible(help, 3000);
+    }
+
     // Width and height of the X window; false when they cannot be read.
     static bool WindowSize(const std::string& window, int& width, int& height)
     {
@@ -210,6 +268,72 @@ TEST_F(ProgramSmoke, NextStartHasTheSizeTheWindowWasClosedWith)
     EXPECT_EQ(ends, 2u) << log;
     const std::string err = Stderr();
     EXPECT_FALSE(HasToolkitWarning(err)) << err;
+}
+
+// However the help was opened, closing it and then the main window ends the
+// process: the help window must not keep the program running.
+TEST_F(ProgramSmoke, TheProgramEndsAfterItsHelpWasOpenedAndClosed)
+{
+    struct Way {
+        const char* name;
+        const char* keys;
+    };
+    const Way ways[] = {
+        {"F1", "F1"},
+        {"Ctrl+F1", "ctrl+F1"},
+        {"Help > Licence", "alt+h l"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Start();
+        const std::string window = FindMainWindow(20000);
+        ASSERT_FALSE(window.empty()) << Stderr();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const std::string help = OpenHelp(window, way.keys);
+        ASSERT_FALSE(help.empty()) << "no help window\n" << Stderr();
+        ASSERT_TRUE(CloseHelp(help));
+        ASSERT_EQ(CloseWithAltF4(window), 0) << Stderr();
+        const std::string log = ReadFile(m_home + "/.Nimbrel/Nimbrel.log");
+        EXPECT_NE(log.find("- END PROGRAM"), std::string::npos) << log;
+    }
+}
+
+TEST_F(ProgramSmoke, TheProgramEndsWhenClosedWhileItsHelpIsOpen)
+{
+    Start();
+    const std::string window = FindMainWindow(20000);
+    ASSERT_FALSE(window.empty()) << Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string help = OpenHelp(window, "F1");
+    ASSERT_FALSE(help.empty()) << "no help window\n" << Stderr();
+    ASSERT_EQ(CloseWithAltF4(window), 0) << Stderr();
+    const std::string err = Stderr();
+    EXPECT_FALSE(HasToolkitWarning(err)) << err;
+}
+
+// Help asked for in a modal dialog answers there and gives the dialog back;
+// the program still ends after both are closed.
+TEST_F(ProgramSmoke, HelpFromADialogClosesBackToItAndTheProgramStillEnds)
+{
+    Start();
+    const std::string window = FindMainWindow(20000);
+    ASSERT_FALSE(window.empty()) << Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Keys(window, "alt+v p");
+    std::string options = FindWindow("^Nimbrel View Options$", 5000);
+    if (options.empty()) {
+        Keys(window, "alt+v p");
+        options = FindWindow("^Nimbrel View Options$", 5000);
+    }
+    ASSERT_FALSE(options.empty()) << "no options dialog\n" << Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string help = OpenHelp(options, "F1");
+    ASSERT_FALSE(help.empty()) << "no help window\n" << Stderr();
+    ASSERT_TRUE(CloseHelp(help));
+    EXPECT_TRUE(StaysVisible(options, 1000)) << "Escape in the help reached the dialog";
+    Keys(options, "Escape");
+    EXPECT_FALSE(StaysVisible(options, 3000));
+    ASSERT_EQ(CloseWithAltF4(window), 0) << Stderr();
 }
 
 }  // namespace
