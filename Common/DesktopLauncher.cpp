@@ -37,7 +37,7 @@ bool OpenFolder(const wxString& folder)
         return CurrentHook()(Target::Folder, folder);
     // The file manager starts in a process of its own, which can only tell
     // of a missing program on standard error: look for it first.
-    if (FindProgram(FileManagerProgram).empty())
+    if (FindProgram(Platform::FileManagerProgram).empty())
         return false;
     return Platform::OpenFolderInFileManager(folder);
 }

@@ -22,9 +22,6 @@ bool OpenWebPage(const wxString& url);
 // the file manager cannot start, among others when it is not installed.
 bool OpenFolder(const wxString& folder);
 
-// The desktop's program that opens a folder in the file manager.
-constexpr const char* FileManagerProgram = "xdg-open";
-
 // The full path of the program as the system finds it when starting it by
 // name (the first executable file of that name in a folder of PATH); empty
 // when there is none.

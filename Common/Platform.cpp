@@ -320,7 +320,7 @@ bool OpenFolderInFileManager(const wxString& folder)
 {
     if (folder.empty() || !wxFileName::DirExists(folder))
         return false;
-    const wxString program("xdg-open");
+    const wxString program(FileManagerProgram);
     const wchar_t* argv[] = {program.wc_str(), folder.wc_str(), nullptr};
     wxLogNull quiet;
     return wxExecute(argv, wxEXEC_ASYNC) > 0;

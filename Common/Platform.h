@@ -2,7 +2,7 @@
 // standard folders, file names, durable file replacement, text-file
 // conventions and desktop helpers.
 // This unit is part of the non-GUI library; window-system resources (icons,
-// cursors) live in app/GuiResources.h.
+// cursors) live in Common/GuiResources.h.
 #pragma once
 
 #include <wx/filename.h>
@@ -94,6 +94,9 @@ bool IsSymbolicLink(const wxString& path);
 bool ProcessIsRunning(unsigned long pid);
 // The identifier of the running process.
 unsigned long CurrentProcessId();
+
+// The desktop's program that opens a folder in the file manager.
+constexpr const char* FileManagerProgram = "xdg-open";
 
 // Opens a folder in the desktop's file manager (xdg-open, started without a
 // shell). False when the folder does not exist or the helper cannot start.

@@ -2,6 +2,7 @@
 // test makes: a missing file manager is found out before anything starts,
 // and a present one gets the folder as one argument.
 #include "DesktopLauncher.h"
+#include "Platform.h"
 #include "CommandTestSupport.h"
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
@@ -93,7 +94,7 @@ TEST(DesktopLauncher, TheFileManagerInPathGetsTheFolderAsOneArgument)
     const std::string script = "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" +
                                seen.utf8_string() + ".part'\nmv '" + seen.utf8_string() +
                                ".part' '" + seen.utf8_string() + "'\n";
-    ASSERT_TRUE(WriteScript(bin.File(DesktopLauncher::FileManagerProgram), script, true));
+    ASSERT_TRUE(WriteScript(bin.File(Platform::FileManagerProgram), script, true));
     const wxString folder = data.File("My \"weather\" data; $(echo x)");
     ASSERT_TRUE(wxFileName::Mkdir(folder));
     {
