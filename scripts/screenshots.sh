@@ -43,7 +43,7 @@ for n in $(seq 91 140); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then DISPLAY_NUMBER=$n; break; fi
 done
 [ -n "$DISPLAY_NUMBER" ] || { echo "no free X display number" >&2; exit 1; }
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
 export DISPLAY=":$DISPLAY_NUMBER"
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
@@ -161,6 +161,18 @@ sleep 2
 xdotool mousemove --window "$MAIN" 745 450 click 1
 sleep 1
 shot "$MAIN" main-window.png
+
+# The same chart in a large window, the cursor on its last columns, where
+# the readout has to stay clear of the right-hand axis.
+xdotool windowmove "$MAIN" 0 0
+xdotool windowsize "$MAIN" 1900 1150
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+xdotool mousemove --window "$MAIN" $(( WIDTH - 210 )) $(( HEIGHT / 2 )) click 1
+sleep 1
+shot "$MAIN" main-window-large.png
+xdotool windowsize "$MAIN" 1180 820
+sleep 2
 
 # View > Preferences...: the view options, when the program has them.
 keys "$MAIN" alt+v p
