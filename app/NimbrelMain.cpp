@@ -12,3 +12,13 @@ static wxAppConsole* CreateMainApp()
 }
 
 static wxAppInitializer MainAppInitializer(CreateMainApp);
+
+#if defined(__SANITIZE_ADDRESS__)
+// A build checked by AddressSanitizer: fontconfig keeps its font cache until
+// the process ends, which LeakSanitizer would report and turn into a failing
+// exit code. Blocks of the program's own are still reported.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
