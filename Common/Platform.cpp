@@ -273,6 +273,13 @@ bool CanWriteFile(const wxString& path)
 #endif
 }
 
+bool WritableTarget(const wxString& path, wxString& target)
+{
+    target = LinkTarget(path);
+    return !(wxFileName::FileExists(target) || wxFileName::DirExists(target)) ||
+           CanWriteFile(target);
+}
+
 wxString LinkTarget(const wxString& path)
 {
 #ifndef _WIN32

@@ -88,6 +88,10 @@ bool CanWriteFile(const wxString& path);
 // followed to its target; any other path, or a link that leads nowhere,
 // comes back unchanged.
 wxString LinkTarget(const wxString& path);
+// The file that writing to path changes (LinkTarget) in target; false when
+// that file exists and may not be written, so that it is not replaced behind
+// the user's back.
+bool WritableTarget(const wxString& path, wxString& target);
 // Whether the path itself is a symbolic link (whether or not it leads anywhere).
 bool IsSymbolicLink(const wxString& path);
 // Whether a process of that identifier still runs (on this machine).

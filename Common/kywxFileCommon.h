@@ -51,6 +51,11 @@ constexpr size_t ShownTextLength = 300;
 // start and its end joined by an ellipsis, maxLength characters in all, so
 // that both the beginning of an address or path and its file name stay.
 wxString ShortenText(const wxString& text, size_t maxLength = ShownTextLength);
+// The text with mark put in wherever runLength characters in a row hold none
+// of stops (which should hold mark), for a label that would otherwise grow as
+// wide as its longest run.
+wxString BreakLongRuns(const wxString& text, size_t runLength, wxUniChar mark,
+                       const wxString& stops);
 
 // ---------------------------------------------------------------------------
 // kyFileCommon: dialogs (GUI thread only, kywxFileDialogs.cpp) and path parts,

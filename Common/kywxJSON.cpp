@@ -132,10 +132,8 @@ bool kyJSON::SaveJSONToFile(const wxFileName& file, const ordered_json& value)
     text = "\xEF\xBB\xBF" + WithCrLf(text);
 
     // Through a symbolic link the file it names is written; the link stays.
-    const wxString target = Platform::LinkTarget(path);
-    // A file the user may not write is not replaced behind his back.
-    if ((wxFileName::FileExists(target) || wxFileName::DirExists(target)) &&
-        !Platform::CanWriteFile(target)) {
+    wxString target;
+    if (!Platform::WritableTarget(path, target)) {
         kyFileCommon::OpenFailedMessage(path);
         SaveFailed(path);
         return false;

@@ -6,6 +6,7 @@
 
 #include "TextDecoding.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -337,6 +338,26 @@ wxString ShortenText(const wxString& text, size_t maxLength)
     const size_t tail = kept / 2;
     const size_t head = kept - tail;
     return text.Left(head) + ellipsis + text.Right(tail);
+}
+
+wxString BreakLongRuns(const wxString& text, size_t runLength, wxUniChar mark,
+                       const wxString& stops)
+{
+    wxString broken;
+    broken.reserve(text.length() + text.length() / std::max<size_t>(runLength, 1));
+    size_t run = 0;
+    for (wxUniChar c : text) {
+        if (stops.Find(c) != wxNOT_FOUND) {
+            run = 0;
+        } else if (run == runLength) {
+            broken += mark;
+            run = 1;
+        } else {
+            ++run;
+        }
+        broken += c;
+    }
+    return broken;
 }
 
 wxString MakeValidFileName(const wxString& text)

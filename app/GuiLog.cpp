@@ -10,32 +10,12 @@
 namespace {
 // Zero width space: GTK's labels may break a line there, and it shows nothing.
 const wchar_t BreakOpportunity = 0x200B;
-
-bool IsBreak(wchar_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == BreakOpportunity;
-}
 }  // namespace
 
 wxString MyLogGui::BoxText(const wxString& message)
 {
-    const wxString shortened = ShortenText(message);
-    wxString text;
-    text.reserve(shortened.length() + shortened.length() / BoxRunLength);
-    size_t run = 0;
-    for (wxUniChar c : shortened) {
-        const wchar_t ch = static_cast<wchar_t>(c.GetValue());
-        if (IsBreak(ch)) {
-            run = 0;
-        } else if (run == BoxRunLength) {
-            text += BreakOpportunity;
-            run = 1;
-        } else {
-            ++run;
-        }
-        text += c;
-    }
-    return text;
+    return BreakLongRuns(ShortenText(message), BoxRunLength, BreakOpportunity,
+                         wxString(" \t\n\r") + BreakOpportunity);
 }
 
 wxString MyLogGui::CopyText(const wxString& boxText)

@@ -18,8 +18,6 @@
 
 namespace {
 
-// Output is handed to the file in blocks of about this size.
-
 // Appends UTF-8 text with each line break written as CR LF.
 void AppendLine(std::string& out, const wxString& text)
 {

@@ -38,22 +38,7 @@ void StatusText(MainFrame* frame, const wxString& text)
 // lines broken.
 wxString ProgressText(const wxString& text)
 {
-    const wxString shortened = ShortenText(text);
-    wxString shown;
-    shown.reserve(shortened.length() + shortened.length() / ProgressLineLength);
-    size_t line = 0;
-    for (wxUniChar c : shortened) {
-        if (c == '\n') {
-            line = 0;
-        } else if (line == ProgressLineLength) {
-            shown += '\n';
-            line = 1;
-        } else {
-            ++line;
-        }
-        shown += c;
-    }
-    return shown;
+    return BreakLongRuns(ShortenText(text), ProgressLineLength, '\n', "\n");
 }
 
 wxArrayString DeepCopy(const wxArrayString& list)

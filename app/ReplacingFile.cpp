@@ -83,10 +83,8 @@ void ReplacingFile::Discard()
 bool ReplacingFile::ReplaceUserFile(const wxString& path, const std::string& bytes)
 {
     // Through a symbolic link the file it names is written; the link stays.
-    const wxString target = Platform::LinkTarget(path);
-    // A file the user may not write is not replaced behind his back.
-    if ((wxFileName::FileExists(target) || wxFileName::DirExists(target)) &&
-        !Platform::CanWriteFile(target))
+    wxString target;
+    if (!Platform::WritableTarget(path, target))
         return false;
     if (target == path && Platform::IsSymbolicLink(path)) {
         // A link that leads nowhere yet: the file it names is made in place.

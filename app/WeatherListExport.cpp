@@ -22,8 +22,6 @@ namespace {
 // The program's title, named in the JSON export's header.
 const char* const kProgramTitle = "Nimbrel version 1.6";
 
-// Output is handed to the file in blocks of about this size.
-
 // A Bureau time text without its "-", ":" and blanks (YYYYMMDDhhmmss).
 std::string CompactTime(const std::string& text)
 {
