@@ -108,7 +108,10 @@ std::pair<bpt::ptime, bpt::ptime> WeatherPlot::ColumnSpan(int px) const
     const auto timeAt = [&](double column) {
         double days = (column - ViewLeft) / XScale + XMin;
         days = std::clamp(days, std::min(XMin, XMax), std::max(XMin, XMax));
-        const double s = std::round(days * 86400.0);
+        // Cut to whole seconds, never rounded up: an edge a fraction of a
+        // second before a minute must not name that minute, whose reading
+        // lies in the next column.
+        const double s = std::trunc(days * 86400.0);
         if (!std::isfinite(s) || std::fabs(s) > 1e11)
             return none;
         try {

@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -227,10 +228,10 @@ TEST(WeatherPlot, TheReadoutShowsTheColumnsDateTimeSpanAndBothRanges)
     ASSERT_LE(left + wW + reference.GetTextExtent("Parameter 1:").x, plot->MaxPixelX + 1);
     const int top = plot->ViewTop;
     // A column holds the readings whose pixels round to it: its span starts
-    // half a column before it.
+    // half a column before it, each edge cut to whole seconds.
     const auto timeOf = [&](double px) {
         const double days = (px - plot->ViewLeft) / plot->XScale + plot->XMin;
-        const long seconds = std::lround(days * 86400.0);
+        const long seconds = static_cast<long>(std::trunc(days * 86400.0));
         return plot->StartTime + boost::posix_time::seconds(seconds);
     };
     const auto hhmm = [](const boost::posix_time::ptime& t) {
@@ -435,6 +436,51 @@ TEST(WeatherPlot, AColumnsSpanHoldsTheReadingsRecordedInIt)
         // The spans of neighbouring columns meet.
         for (int px = plot->ViewLeft; px < plot->ViewRight; ++px)
             ASSERT_EQ(plot->ColumnSpan(px).second, plot->ColumnSpan(px + 1).first) << px;
+    }
+}
+
+TEST(WeatherPlot, AColumnsTimeTextEndsOnTheMinuteOfItsLastReading)
+{
+    // A reading every minute of one day, each valued at its minute. The time
+    // line of every column's readout names the minutes the column holds: its
+    // last reading is the minute it ends with, even where the span's exact end
+    // falls a fraction of a second before the next minute.
+    for (const wxSize size : {wxSize(835, 547), wxSize(1132, 590), wxSize(1375, 735)}) {
+        HostPtr host = MakeHost(size.x, size.y);
+        WeatherPlot* plot = host->Plot;
+        ChartFrame(plot, 1, 0, 1440);
+        plot->StartTime = boost::posix_time::ptime(boost::gregorian::date(2024, 3, 5));
+        plot->SeriesIndex = 1;
+        for (int minute = 0; minute < 1440; ++minute) {
+            const wxRealPoint p[] = {{minute / 1440.0, double(minute)}};
+            plot->DrawSeries(1, p);
+        }
+        plot->SeriesIndex = 0;
+
+        int lastSecondEnds = 0;
+        for (int px = plot->ViewLeft; px < plot->ViewRight; ++px) {
+            const double end = ((px + 0.5 - plot->ViewLeft) / plot->XScale + plot->XMin) * 86400;
+            if (std::fmod(end, 60.0) >= 59.5)
+                ++lastSecondEnds;
+            const auto span = plot->ColumnSpan(px);
+            const wxString time = WeatherPlot::SpanTexts(span.first, span.second).second;
+            int h0 = 0, m0 = 0, h1 = 0, m1 = 0;
+            ASSERT_EQ(std::sscanf(time.utf8_str(), "%d:%d - %d:%d", &h0, &m0, &h1, &m1), 4)
+                << time;
+            const int first = h0 * 60 + m0, last = h1 * 60 + m1;
+            const size_t c = size_t(px - plot->ViewLeft);
+            ASSERT_LT(plot->Max1Column[c], 9999) << "every column holds a reading";
+            const int lowest = int(plot->Min1Column[c]), highest = int(plot->Max1Column[c]);
+            EXPECT_TRUE(lowest == first || lowest == first + 1)
+                << size.x << " wide, column " << px << ": " << time << " holds " << lowest;
+            // Only a span ending exactly on a minute leaves that minute's
+            // reading to the next column.
+            if (std::fabs(end - last * 60.0) > 1e-6) {
+                EXPECT_EQ(highest, last)
+                    << size.x << " wide, column " << px << ": " << time << " holds " << highest;
+            }
+        }
+        EXPECT_GT(lastSecondEnds, 0) << "some span ends in the last second of a minute";
     }
 }
 
