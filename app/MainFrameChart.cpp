@@ -147,15 +147,24 @@ void MainFrame::DrawTitleBlock()
         chart->HAlign = 0;
         x = 10;
     }
+    // The block stands on the bottom of its last line. A title of several
+    // lines grows upward: where its top line would leave the chart, the whole
+    // block moves down just as far as that line needs.
+    double bottom = 87;
+    const int titleTop = chart->WorldToDeviceY(bottom + 2 * e) -
+                         chart->BufferDC->GetTextExtent(View.ChartTitle).GetHeight();
+    if (titleTop < 0)  // half a pixel more keeps the rounding inside
+        bottom -= (0.5 - titleTop) / chart->YScale;
+
     chart->SetColour(View.TitleColour);
-    chart->MoveTo(x, 87 + 2 * e);
+    chart->MoveTo(x, bottom + 2 * e);
     chart->DrawText(View.ChartTitle);
 
     chart->SetFont(View.InfoFont);
     chart->SetColour(View.TextColour);
-    chart->MoveTo(x, 87 + e);
+    chart->MoveTo(x, bottom + e);
     chart->DrawText(wxString::Format("WMO: %s, Site Name: %s", WmoId, SiteName));
-    chart->MoveTo(x, 87);
+    chart->MoveTo(x, bottom);
     chart->DrawText(wxString::Format("Latitude: %s, Longitude: %s", Latitude, Longitude));
 }
 

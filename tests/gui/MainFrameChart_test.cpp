@@ -508,3 +508,75 @@ TEST(MainFrameChart, AReadingWithoutANeighbourWithin30MinutesIsADot)
         ExpectReadingsDrawn(w, k.lone, k.name);
     }
 }
+
+namespace {
+
+// The runs of rows that hold any pixel other than white, from the top.
+std::vector<std::pair<int, int>> InkBands(const wxImage& image)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.GetWidth() && !ink; ++x)
+            ink = test::PixelAt(image, x, y) != White;
+        if (!ink)
+            continue;
+        if (!bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.emplace_back(y, y);
+    }
+    return bands;
+}
+
+}  // namespace
+
+TEST(MainFrameChart, ATitleOfSeveralLinesShowsEveryLineAboveTheStationLines)
+{
+    // Without a database the chart is the title block alone: its lines are the
+    // bands of rows with ink.
+    test::TempDir dir;
+    for (const double titleHeight : {2.5, 3.5}) {
+        ChartWindow w;
+        w.frame->View.TitleHeight = titleHeight;
+        w.frame->ScaleFonts();
+        const auto bandsOf = [&](const wxString& title) {
+            w.frame->View.ChartTitle = title;
+            w.frame->Redraw();
+            return InkBands(w.Image());
+        };
+        const auto stationLines = bandsOf("");
+        ASSERT_EQ(stationLines.size(), 2u) << titleHeight;
+
+        // One line stands where it always stood, on the station lines.
+        const auto oneLine = bandsOf("Weather Chart");
+        ASSERT_EQ(oneLine.size(), 3u) << titleHeight;
+        EXPECT_GT(oneLine[0].first, 0) << titleHeight;
+        EXPECT_EQ(oneLine[1], stationLines[0]) << titleHeight;
+        EXPECT_EQ(oneLine[2], stationLines[1]) << titleHeight;
+
+        // Two lines: both whole inside the chart, the block moved down as one.
+        const auto twoLines = bandsOf("Weather Chart\nSecond line");
+        ASSERT_EQ(twoLines.size(), 4u) << titleHeight;
+        EXPECT_GT(twoLines[0].first, 0) << titleHeight << ": no title pixel on the top row";
+        EXPECT_EQ(twoLines[1].second - twoLines[1].first, oneLine[0].second - oneLine[0].first)
+            << titleHeight << ": the first line is whole";
+        const int shift = twoLines[2].first - stationLines[0].first;
+        EXPECT_GE(shift, 0) << titleHeight;
+        EXPECT_EQ(twoLines[2].second, stationLines[0].second + shift) << titleHeight;
+        EXPECT_EQ(twoLines[3].first, stationLines[1].first + shift) << titleHeight;
+        EXPECT_EQ(twoLines[3].second, stationLines[1].second + shift) << titleHeight;
+        if (titleHeight > 2.5) {
+            EXPECT_GT(shift, 0) << "a large title of two lines moves the block down";
+            // A line's ink starts below the top of its line box by less than
+            // the gap between two lines' ink.
+            EXPECT_LE(twoLines[0].first, twoLines[1].first - twoLines[0].second)
+                << "only as far as its top line needs";
+        }
+
+        // A saved image is the chart as shown.
+        const wxString path = dir.File(wxString::Format("title%g.png", titleHeight));
+        ASSERT_TRUE(w.Chart()->SaveImage(path));
+        EXPECT_EQ(InkBands(wxImage(path)), twoLines) << titleHeight;
+    }
+}
