@@ -1,13 +1,15 @@
 // Fonts sized in pixels. The chart gives its fonts a letter height in pixels
 // (a share of the bitmap's height); GTK sizes fonts in points, and the
 // toolkit's own pixel-size call rounds to whole points, so the height is set
-// here by searching the fractional point size whose text measures the asked
+// here by finding the fractional point sizes whose text measures the asked
 // height, and read back by measuring.
 #include "PlotPanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -18,6 +20,63 @@ FontKey KeyOf(const wxFont& f, int height)
     return FontKey(f.GetFaceName(), static_cast<int>(f.GetFamily()),
                    static_cast<int>(f.GetStyle()), f.GetNumericWeight(), f.GetUnderlined(), height);
 }
+
+// The sizes searched, in 64ths of a point: far finer than a pixel.
+constexpr double Steps = 64;
+constexpr long LeastStep = 16;  // a quarter point
+constexpr long MostStep = 2000 * 64;
+
+// Measures a font at sizes on that grid, each size once: every measurement
+// also narrows the later searches.
+class SizeSearch {
+public:
+    explicit SizeSearch(wxFont& f) : m_font(f) {}
+
+    int Measure(long step)
+    {
+        const auto known = m_heights.find(step);
+        if (known != m_heights.end())
+            return known->second;
+        m_font.SetFractionalPointSize(step / Steps);
+        return m_heights[step] = PlotPanel::FontPixelHeight(m_font);
+    }
+
+    // The smallest size that measures height or more (measured heights grow
+    // with the point size), searched from a guess.
+    long FirstReaching(int height, long guess)
+    {
+        long lo = 0, hi = 0;  // the closest sizes known too small and big enough
+        for (const auto& [step, pixels] : m_heights)
+            if (pixels < height)
+                lo = step;
+            else if (!hi)
+                hi = step;
+        if (!hi) {
+            hi = std::max(guess, lo + 1);
+            while (Measure(hi) < height && hi < MostStep)
+                hi = std::min(MostStep, 2 * hi);
+            if (Measure(hi) < height)
+                return hi;
+        }
+        if (!lo) {
+            if (Measure(LeastStep) >= height)
+                return LeastStep;
+            lo = LeastStep;
+        }
+        while (hi - lo > 1) {
+            const long mid = lo + (hi - lo) / 2;
+            if (Measure(mid) >= height)
+                hi = mid;
+            else
+                lo = mid;
+        }
+        return hi;
+    }
+
+private:
+    wxFont& m_font;
+    std::map<long, int> m_heights;
+};
 
 }  // namespace
 
@@ -34,59 +93,53 @@ void PlotPanel::SetFontPixelHeight(wxFont& f, int height)
         return;
     if (height < 1)
         height = 1;
-    // Each measurement costs a fraction of a millisecond and every chart
-    // redraw asks for the same few heights again: remember what was found.
-    static std::map<FontKey, double> found;
-    const FontKey key = KeyOf(f, height);
-    const auto known = found.find(key);
-    if (known != found.end()) {
-        f.SetFractionalPointSize(known->second);
+    // A font that already measures the height keeps the size it was given:
+    // a size picked by the user is not traded for another of the same height.
+    const int now = FontPixelHeight(f);
+    if (now == height)
         return;
+    const double current = f.GetFractionalPointSize();
+
+    // The sizes that measure the height form one range. Each measurement
+    // costs a fraction of a millisecond and every resize asks for the same
+    // few heights again: remember the range found.
+    static std::map<FontKey, std::pair<double, double>> found;
+    const FontKey key = KeyOf(f, height);
+    auto range = found.find(key);
+    if (range == found.end()) {
+        // Points per pixel of this face, measured once at a large size, give a
+        // first guess.
+        static std::map<FontKey, double> pointsPerPixel;
+        const FontKey faceKey = KeyOf(f, 0);
+        auto ratio = pointsPerPixel.find(faceKey);
+        if (ratio == pointsPerPixel.end()) {
+            f.SetFractionalPointSize(100);
+            const int pixels = FontPixelHeight(f);
+            ratio = pointsPerPixel.emplace(faceKey, pixels > 0 ? 100.0 / pixels : 0.75).first;
+        }
+        SizeSearch search(f);
+        const double perPixel = ratio->second * Steps;
+        const double guess = height * perPixel;
+        search.Measure(std::max(LeastStep, long(guess * 0.95 - 2 * perPixel)));
+        search.Measure(long(guess * 1.05 + 2 * perPixel));
+        const long low = search.FirstReaching(height, long(guess));
+        const long above = search.FirstReaching(height + 1, long(low + perPixel));
+        std::pair<double, double> sizes(low / Steps, (above - 1) / Steps);
+        if (search.Measure(low) != height) {
+            // No size measures the height exactly: the closer neighbour.
+            const long below = std::max(LeastStep, low - 1);
+            const long pick =
+                low > LeastStep && height - search.Measure(below) <= search.Measure(low) - height
+                    ? below
+                    : low;
+            sizes = {pick / Steps, pick / Steps};
+        }
+        range = found.emplace(key, sizes).first;
     }
 
-    // Points per pixel of this face, measured once at a large size, give a
-    // first guess; the search then brackets it.
-    static std::map<FontKey, double> pointsPerPixel;
-    const FontKey faceKey = KeyOf(f, 0);
-    auto ratio = pointsPerPixel.find(faceKey);
-    if (ratio == pointsPerPixel.end()) {
-        f.SetFractionalPointSize(100);
-        const int pixels = FontPixelHeight(f);
-        ratio = pointsPerPixel.emplace(faceKey, pixels > 0 ? 100.0 / pixels : 0.75).first;
-    }
-    auto measure = [&f](double points) {
-        f.SetFractionalPointSize(points);
-        return FontPixelHeight(f);
-    };
-    const double guess = height * ratio->second;
-    double lo = std::max(0.25, guess * 0.85 - 0.5);
-    double hi = guess * 1.15 + 0.5;
-    if (measure(lo) >= height)
-        lo = 0.25;
-    if (measure(hi) < height)
-        hi = 2.0 * height + 2;
-    // Measured heights grow with the point size: narrow lo (too small) and
-    // hi (big enough) until a size measures height exactly.
-    double best = hi;
-    for (int i = 0; i < 30 && hi - lo > 0.01; ++i) {
-        const double mid = (lo + hi) / 2;
-        const int h = measure(mid);
-        if (h == height) {
-            best = mid;
-            break;
-        }
-        if (h < height)
-            lo = mid;
-        else
-            hi = best = mid;
-    }
-    if (measure(best) != height) {
-        // No size measures exactly height: keep the closer neighbour.
-        const int above = measure(best);
-        const int below = measure(lo);
-        if (height - below <= above - height)
-            best = lo;
-    }
-    f.SetFractionalPointSize(best);
-    found[key] = best;
+    // Of those sizes, the one nearest to the font's own size grown or shrunk
+    // in proportion to the height: a resize there and back comes back to
+    // the size it started from.
+    const double wanted = now > 0 && current > 0 ? current * height / now : range->second.first;
+    f.SetFractionalPointSize(std::clamp(wanted, range->second.first, range->second.second));
 }

@@ -12,6 +12,7 @@
 #include "WeatherPlot.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
@@ -280,6 +281,62 @@ TEST_F(MainFrameOptionsTest, APickedFontRecomputesAllSixFactorsFromPixelHeights)
     EXPECT_DOUBLE_EQ(v.TitleHeight, 30.0 * 50 / maxY);
     EXPECT_DOUBLE_EQ(v.InfoHeight, infoPixels * 50.0 / maxY);
     EXPECT_EQ(PlotPanel::FontPixelHeight(v.TitleFont), 30) << "kept until the next scaling";
+}
+
+TEST_F(MainFrameOptionsTest, APickedFontKeepsItsSizeThroughScalingResizingAndRestarting)
+{
+    // A font as the font chooser hands it back, and the width of the title
+    // drawn in it.
+    const wxFont picked(wxFontInfo(18).FaceName("DejaVu Serif").Bold().Italic());
+    ASSERT_EQ(picked.GetFaceName(), "DejaVu Serif");
+    const auto width = [](const wxFont& font) {
+        wxBitmap bitmap(4, 4);
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(font);
+        return dc.GetTextExtent("Weather Chart").GetWidth();
+    };
+    const int pickedWidth = width(picked);
+    const auto keeps = [&](const ViewOptions& v, const std::string& when) {
+        EXPECT_NEAR(v.TitleFont.GetFractionalPointSize(), 18.0, 1 / 64.0) << when;
+        EXPECT_EQ(width(v.TitleFont), pickedWidth) << when;
+    };
+    wxTEST_DIALOG(Command(wxID_PREFERENCES), ExpectOptions([&](OptionsDlg* d) {
+                      d->TitleFont = picked;
+                      d->FontsChanged = true;
+                      return wxID_OK;
+                  }));
+    keeps(m_frame->View, "picked");
+
+    // Scaled to the height it already measures: nothing changes.
+    Command(wxID_REFRESH);
+    test::PumpUntilIdle();
+    EXPECT_EQ(m_frame->View.TitleFont.GetFractionalPointSize(), 18.0);
+    keeps(m_frame->View, "redrawn");
+
+    // A larger and a smaller window, each time back again.
+    const wxSize size = m_frame->GetSize();
+    for (const wxSize other : {size + wxSize(300, 250), size - wxSize(0, 60)}) {
+        for (const wxSize s : {other, size}) {
+            m_frame->SetSize(s);
+            test::PumpUntilIdle();
+            Command(wxID_REFRESH);
+            test::PumpUntilIdle();
+        }
+        ASSERT_EQ(m_frame->GetSize(), size);
+        keeps(m_frame->View, "resized there and back");
+    }
+
+    // Through the preferences file: closed, written and started again.
+    m_frame->Close();
+    ASSERT_TRUE(test::PumpUntil([&] { return m_frame.get() == nullptr; }));
+    const std::string ini = test::ReadBytes(Platform::PreferencesFile().GetFullPath());
+    EXPECT_NE(ini.find("TITLE=DejaVu Serif Bold Italic 18\n"), std::string::npos) << ini;
+    m_frame = new MainFrame(nullptr, wxID_ANY);
+    m_frame->Show();
+    test::PumpUntil([&] { return m_frame->IsShownOnScreen(); });
+    test::PumpUntilIdle();
+    ASSERT_EQ(m_frame->GetSize(), size);
+    keeps(m_frame->View, "after a restart");
 }
 
 TEST_F(MainFrameOptionsTest, AChartWithoutHeightKeepsTheFactors)
