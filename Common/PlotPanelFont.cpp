@@ -95,10 +95,31 @@ void PlotPanel::SetFontPixelHeight(wxFont& f, int height)
         height = 1;
     // A font that already measures the height keeps the size it was given:
     // a size picked by the user is not traded for another of the same height.
-    const int now = FontPixelHeight(f);
-    if (now == height)
+    // A font sized in pixels always gets a point size, the form its text in
+    // the preferences file takes.
+    const bool inPoints = !f.IsUsingSizeInPixels();
+    const FontKey faceKey = KeyOf(f, 0);
+    const auto sizeKey = [&faceKey](double points) {
+        return std::make_pair(faceKey, std::lround(points * 1024));
+    };
+    // A size found here for another height remembers the size it was found
+    // from, and that size's height: a resize there and back gives back the
+    // size the font had, and every size is found from that one.
+    static std::map<std::pair<FontKey, long>, std::pair<double, int>> origins;
+    double current = inPoints ? f.GetFractionalPointSize() : 0;
+    int now = 0;
+    const auto origin = inPoints ? origins.find(sizeKey(current)) : origins.end();
+    if (origin != origins.end() && origin->second.second == height) {
+        f.SetFractionalPointSize(origin->second.first);
         return;
-    const double current = f.GetFractionalPointSize();
+    }
+    now = FontPixelHeight(f);
+    if (now == height && inPoints)
+        return;
+    if (origin != origins.end()) {
+        current = origin->second.first;
+        now = origin->second.second;
+    }
 
     // The sizes that measure the height form one range. Each measurement
     // costs a fraction of a millisecond and every resize asks for the same
@@ -110,7 +131,6 @@ void PlotPanel::SetFontPixelHeight(wxFont& f, int height)
         // Points per pixel of this face, measured once at a large size, give a
         // first guess.
         static std::map<FontKey, double> pointsPerPixel;
-        const FontKey faceKey = KeyOf(f, 0);
         auto ratio = pointsPerPixel.find(faceKey);
         if (ratio == pointsPerPixel.end()) {
             f.SetFractionalPointSize(100);
@@ -138,8 +158,9 @@ void PlotPanel::SetFontPixelHeight(wxFont& f, int height)
     }
 
     // Of those sizes, the one nearest to the font's own size grown or shrunk
-    // in proportion to the height: a resize there and back comes back to
-    // the size it started from.
+    // in proportion to the height.
     const double wanted = now > 0 && current > 0 ? current * height / now : range->second.first;
     f.SetFractionalPointSize(std::clamp(wanted, range->second.first, range->second.second));
+    if (now > 0 && current > 0)
+        origins.emplace(sizeKey(f.GetFractionalPointSize()), std::make_pair(current, now));
 }

@@ -96,6 +96,37 @@ TEST(PlotPanelFonts, PixelHeightsSetOnAnyFontReadBack)
     EXPECT_EQ(PlotPanel::FontPixelHeight(wxFont()), 0);
 }
 
+TEST(PlotPanelFonts, AFontKeepsItsSizeAtItsOwnHeightAndComesBackToIt)
+{
+    for (const double points : {9.0, 11.3, 18.0, 27.5}) {
+        for (const wxFont& start :
+             {wxFont(wxFontInfo(points).FaceName("Arial").Bold()),
+              wxFont(wxFontInfo(points).FaceName("DejaVu Serif").Bold().Italic())}) {
+            const wxString which = wxString::Format("%s %g", start.GetFaceName(), points);
+            const int own = PlotPanel::FontPixelHeight(start);
+            wxFont font = start;
+            PlotPanel::SetFontPixelHeight(font, own);
+            EXPECT_EQ(font.GetFractionalPointSize(), start.GetFractionalPointSize()) << which;
+            // Another height and back: the size it started from.
+            for (const int other : {own + 1, own * 2, own - 3}) {
+                PlotPanel::SetFontPixelHeight(font, other);
+                EXPECT_EQ(PlotPanel::FontPixelHeight(font), other) << which;
+                PlotPanel::SetFontPixelHeight(font, own);
+                EXPECT_EQ(PlotPanel::FontPixelHeight(font), own) << which;
+                EXPECT_EQ(font.GetFractionalPointSize(), start.GetFractionalPointSize())
+                    << which << " by way of " << other << " pixels";
+            }
+        }
+    }
+    // A font sized in pixels gets a point size even at its own height.
+    wxFont pixels(wxSize(0, 16), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
+                  "Arial");
+    const int own = PlotPanel::FontPixelHeight(pixels);
+    PlotPanel::SetFontPixelHeight(pixels, own);
+    EXPECT_FALSE(pixels.IsUsingSizeInPixels());
+    EXPECT_EQ(PlotPanel::FontPixelHeight(pixels), own);
+}
+
 TEST(PlotPanelFonts, ScaleFontRoundsAShareOfTheBitmapHeightAtLeastFour)
 {
     struct Case {
