@@ -16,6 +16,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
 #include <wx/notebook.h>
+#include <wx/textentry.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -61,14 +62,70 @@ wxDialog* WaitingModalDialog(const wxDialog* help)
     return found;
 }
 
+// Where the keyboard focus is in the dialog that waits, and in a text field
+// its insertion point and selection, kept while the help is up over the
+// dialog. GTK selects a field's whole text when the field takes the focus
+// back, so that the next key typed would replace it: the field gets its
+// insertion point and selection back with the focus.
+class FocusPlace {
+public:
+    explicit FocusPlace(wxDialog* dialog) : m_dialog(dialog)
+    {
+        if (!dialog)
+            return;
+        wxWindow* focus = wxWindow::FindFocus();
+        if (!focus || wxGetTopLevelParent(focus) != dialog)
+            return;
+        m_window = focus;
+        if (const wxTextEntry* text = dynamic_cast<wxTextEntry*>(focus)) {
+            m_point = text->GetInsertionPoint();
+            text->GetSelection(&m_from, &m_to);
+        }
+    }
+
+    // Raises the dialog and gives the focus back where it was.
+    void GiveBack() const
+    {
+        if (!m_dialog)
+            return;
+        m_dialog->Raise();
+        if (!m_window) {
+            m_dialog->SetFocus();
+            return;
+        }
+        m_window->SetFocus();
+        wxTextEntry* text = dynamic_cast<wxTextEntry*>(m_window.get());
+        if (!text || m_point < 0)
+            return;
+        const long last = text->GetLastPosition();
+        const long point = std::min(m_point, last);
+        const long from = std::min(m_from, last);
+        const long to = std::min(m_to, last);
+        if (from == to) {
+            text->SetInsertionPoint(point);
+            return;
+        }
+        // The insertion point stays at the end of the selection it was at
+        // (where Shift and an arrow key go on from).
+        const long anchor = point == from ? to : from;
+        text->SetSelection(anchor, point);
+        if (text->GetInsertionPoint() != point)
+            text->SetSelection(point, anchor);
+    }
+
+private:
+    wxWeakRef<wxDialog> m_dialog;
+    wxWeakRef<wxWindow> m_window;
+    long m_point = -1;
+    long m_from = -1;
+    long m_to = -1;
+};
+
 // Shows the help dialog modally over the modal dialog that waits, so that
 // the help takes the input while it is up; closing it gives the input (and
-// the keyboard focus) back to that dialog.
-void ShowHelpOver(wxHtmlHelpDialog* help, wxDialog* waiting)
+// the keyboard focus, where it was) back to that dialog.
+void ShowHelpOver(wxHtmlHelpDialog* help, const FocusPlace& back)
 {
-    wxWeakRef<wxDialog> owner(waiting);
-    wxWindow* focus = wxWindow::FindFocus();
-    wxWeakRef<wxWindow> focused(focus && wxGetTopLevelParent(focus) == waiting ? focus : nullptr);
     // Opened earlier from the main window, it stays where it is and only
     // becomes modal; hiding it first would make the toolkit's late map
     // notice of the new show mark it shown again after it closes.
@@ -76,13 +133,7 @@ void ShowHelpOver(wxHtmlHelpDialog* help, wxDialog* waiting)
         PrepareHelpDialog(help);
     help->Enable(true);
     help->ShowModal();
-    if (owner) {
-        owner->Raise();
-        if (focused)
-            focused->SetFocus();
-        else
-            owner->SetFocus();
-    }
+    back.GiveBack();
 }
 
 }  // namespace
@@ -92,6 +143,10 @@ bool MainFrame::ShowHelpSection(int section)
     wxHtmlHelpController* help = wxGetApp().Help;
     if (!help)
         return false;
+    // Displaying a page moves the focus into the help dialog: where it is in
+    // the dialog that waits is taken first.
+    wxDialog* waiting = WaitingModalDialog(help->GetDialog());
+    const FocusPlace back(waiting);
     bool shown;
     {
         wxLogNull quiet;  // a missing section falls back to the index
@@ -116,8 +171,8 @@ bool MainFrame::ShowHelpSection(int section)
     }
     // A modal dialog holds the input while it waits: the help opened from it
     // must take the input itself, until it is closed.
-    if (wxDialog* waiting = WaitingModalDialog(dialog)) {
-        ShowHelpOver(dialog, waiting);
+    if (waiting && waiting != dialog) {
+        ShowHelpOver(dialog, back);
         return true;
     }
     // The first display of a fresh help dialog creates it without showing it.

@@ -8,6 +8,7 @@
 #include "MainApp.h"
 #include "CommandTestSupport.h"
 #include "MainFrame.h"
+#include "ModDelSelectDlg.h"
 #include "OptionsDlg.h"
 #include "Platform.h"
 #include "SingleEntryDialog.h"
@@ -20,6 +21,7 @@
 #include <wx/html/helpdlg.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
+#include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/notifmsg.h>
 #include <wx/process.h>
@@ -29,6 +31,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -363,20 +366,66 @@ TEST_F(MainFrameHelpTest, F1InTheViewOptionsDialogOpensItsPageWhileTheDialogIsUp
     EXPECT_EQ(m_frame->HelpTopic, 0);
 }
 
+// Real keys for the windows of this process, pressed through the X server.
+// xdotool runs on its own (asynchronously), so that the loops here keep
+// turning while the X server delivers its keys; the next step waits until it
+// has ended, so no key is left over for a later one.
+class DialogKeys {
+public:
+    // Runs each of the xdotool actions in turn in the visible window of this
+    // process whose title matches the pattern, focused first. The window
+    // must match both (--all): any window of this process would do otherwise,
+    // the main window among them, and the keys would reach the dialog only
+    // through its grab while the main window holds the focus. A window that
+    // goes away while a key is down can make xdotool end before it lets the
+    // key go: the X server then repeats the key into whatever window comes
+    // next. Let the keys go in a run of their own.
+    void Send(const wxString& title, const std::vector<wxString>& actions)
+    {
+        wxString command;
+        for (const wxString& action : actions)
+            command += wxString::Format(
+                "xdotool search --all --onlyvisible --pid %ld --name '^%s$' windowfocus --sync %s; ",
+                wxGetProcessId(), title, action);
+        command += "xdotool keyup Escape F1";
+        const wxScopedCharBuffer line = command.utf8_str();
+        const char* const argv[] = {"sh", "-c", line.data(), nullptr};
+        Process* process = new Process(m_running);
+        if (wxExecute(const_cast<char**>(argv), wxEXEC_ASYNC, process) <= 0)
+            delete process;
+        m_since.Start();
+    }
+    void Send(const wxString& title, const wxString& action)
+    {
+        Send(title, std::vector<wxString>{action});
+    }
+    // An xdotool run has not ended yet.
+    bool Running() const { return *m_running > 0; }
+    // Milliseconds since the last run was started.
+    long Since() const { return m_since.Time(); }
+
+private:
+    // An xdotool run that counts itself while it lives; the count outlives
+    // the test should the run end after it.
+    class Process : public wxProcess {
+    public:
+        explicit Process(std::shared_ptr<int> running) : m_running(std::move(running))
+        {
+            ++*m_running;
+        }
+        ~Process() override { --*m_running; }
+        void OnTerminate(int, int) override { delete this; }
+
+    private:
+        std::shared_ptr<int> m_running;
+    };
+    std::shared_ptr<int> m_running = std::make_shared<int>(0);
+    wxStopWatch m_since;
+};
+
 // Help asked for with a real F1 in a modal dialog takes the real keys itself
 // (Escape closes it, as the X server delivers them) and gives the dialog back
 // with what was typed into it.
-// An xdotool run that counts itself while it lives.
-class KeyProcess : public wxProcess {
-public:
-    explicit KeyProcess(int& running) : m_running(running) { ++m_running; }
-    ~KeyProcess() override { --m_running; }
-    void OnTerminate(int, int) override { delete this; }
-
-private:
-    int& m_running;
-};
-
 struct DialogHelpCase {
     const char* name;
     int command;
@@ -399,7 +448,6 @@ TEST_F(MainFrameHelpTest, RealF1InADialogOpensHelpThatAnswersAndClosesBackToTheD
         {"view options", wxID_PREFERENCES, "Nimbrel View Options", "options-title.html", false},
     };
     const wxString typed = "http://typed.example/x.axf";
-    const long pid = wxGetProcessId();
     for (const DialogHelpCase& c : cases) {
         SCOPED_TRACE(c.name);
         HideHelp();
@@ -408,23 +456,9 @@ TEST_F(MainFrameHelpTest, RealF1InADialogOpensHelpThatAnswersAndClosesBackToTheD
         int step = 0;
         wxWeakRef<wxDialog> dialog;
         wxStopWatch sinceKeys;
-        // xdotool runs on its own (asynchronously), so that the loops here
-        // keep turning while the X server delivers its keys; the next step
-        // waits until it has ended, so no key is left over for a later one.
-        int running = 0;
-        // A window that goes away while a key is down can make xdotool end
-        // before it lets the key go: the X server then repeats the key into
-        // whatever window comes next. Let the keys go in a run of their own.
+        DialogKeys sender;
         auto keys = [&](const wxString& title, const wxString& what) {
-            const wxString command = wxString::Format(
-                "xdotool search --onlyvisible --pid %ld --name '^%s$' windowfocus --sync %s; "
-                "xdotool keyup Escape F1",
-                pid, title, what);
-            const wxScopedCharBuffer line = command.utf8_str();
-            const char* const argv[] = {"sh", "-c", line.data(), nullptr};
-            KeyProcess* process = new KeyProcess(running);
-            if (wxExecute(const_cast<char**>(argv), wxEXEC_ASYNC, process) <= 0)
-                delete process;
+            sender.Send(title, what);
             sinceKeys.Start();
         };
         wxStopWatch total;
@@ -439,7 +473,7 @@ TEST_F(MainFrameHelpTest, RealF1InADialogOpensHelpThatAnswersAndClosesBackToTheD
                         dialog->EndModal(wxID_CANCEL);
                     return dialog == nullptr || !dialog->IsModal();
                 }
-                if (running > 0)
+                if (sender.Running())
                     return false;
                 switch (step) {
                 case 0:
@@ -550,6 +584,215 @@ TEST_F(MainFrameHelpTest, RealF1InADialogOpensHelpThatAnswersAndClosesBackToTheD
     Command(wxID_HELP);
     EXPECT_TRUE(test::PumpUntil([] { return ShownHelpPage() == "main.html"; })) << ShownHelpPage();
     EXPECT_FALSE(wxGetApp().Help->GetDialog()->IsModal());
+}
+
+// Where the help over a dialog leaves its text field: the text, the insertion
+// point and the selection the field had before F1 (the insertion point is the
+// end of the selection the keys moved).
+struct FieldState {
+    wxString text;
+    long point = -1;
+    long from = -1;
+    long to = -1;
+};
+
+FieldState StateOf(const wxTextCtrl* field)
+{
+    FieldState state;
+    state.text = field->GetValue();
+    state.point = field->GetInsertionPoint();
+    field->GetSelection(&state.from, &state.to);
+    return state;
+}
+
+std::string Described(const FieldState& state)
+{
+    return wxString::Format("\"%s\" insertion point %ld, selection %ld-%ld", state.text,
+                            state.point, state.from, state.to)
+        .utf8_string();
+}
+
+// The text field a case types into.
+wxTextCtrl* FieldOf(wxDialog* dialog)
+{
+    if (auto* entry = dynamic_cast<SingleEntryDialog*>(dialog))
+        return entry->Field;
+    if (auto* options = dynamic_cast<OptionsDlg*>(dialog))
+        return options->TitleField;
+    return nullptr;
+}
+
+struct FieldHelpCase {
+    const char* name;
+    int command;                   // opens the dialog (the URL list first, for Edit)
+    const char* title;             // the dialog with the field
+    std::vector<wxString> before;  // xdotool actions in the field before F1
+    const char* typedAfter;        // typed once the help has closed
+    const char* expected;          // the field's text at the end
+    bool firstHelp;                // the first help of the run: its dialog is made anew
+};
+
+TEST_F(MainFrameHelpTest, AfterHelpOverADialogItsFieldKeepsItsInsertionPointAndSelection)
+{
+    test::TempDir database;
+    m_frame->DatabaseFolder = database.Path();
+    const wxString listed = "http://127.0.0.1/fwo/IDN60801/IDN60801.95740.axf";
+    m_frame->WriteURLFile(m_frame->UrlListFile(), wxArrayString(1, &listed));
+    m_frame->View.ChartTitle = "Sydney";
+    m_frame->View.OptionsPage = 0;
+    const FieldHelpCase cases[] = {
+        {"add URL, at the end", MainFrame::ID_ADD_URL, "Add New Data URL",
+         {"type --delay 20 'example.org/abc'"}, "X", "example.org/abcX", false},
+        {"add URL, in the middle", MainFrame::ID_ADD_URL, "Add New Data URL",
+         {"type --delay 20 'example.org/abc'", "key --delay 50 Left Left Left"}, "X",
+         "example.org/Xabc", false},
+        {"add URL, a selection made backwards", MainFrame::ID_ADD_URL, "Add New Data URL",
+         {"type --delay 20 'example.org/abc'", "key --delay 50 shift+Left shift+Left"}, "X",
+         "example.org/aX", false},
+        {"edit URL, at the end of the address it opened with", MainFrame::ID_MODIFY_URL,
+         "Edit Data URL", {"key End", "type --delay 20 '?a'"}, "X",
+         "http://127.0.0.1/fwo/IDN60801/IDN60801.95740.axf?aX", true},
+        {"view options, in the chart title", wxID_PREFERENCES, "Nimbrel View Options",
+         {"key ctrl+End", "type --delay 20 ' rain'", "key --delay 50 Left Left"}, "X",
+         "Sydney raXin", true},
+        {"view options, a selection in the chart title", wxID_PREFERENCES,
+         "Nimbrel View Options", {"key ctrl+End", "key --delay 50 shift+Left shift+Left"}, "X",
+         "SydnX", true},
+    };
+    for (const FieldHelpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HideHelp();
+        if (c.firstHelp) {
+            // Made while the dialog waits, the help dialog takes the focus
+            // the field had.
+            wxGetApp().Help->Quit();
+            test::PumpUntilIdle();
+            ASSERT_EQ(wxGetApp().Help->GetDialog(), nullptr);
+        }
+        FieldState before, back;
+        wxString final;
+        bool focusBack = false;
+        int step = 0;
+        wxWeakRef<wxDialog> dialog;
+        wxTextCtrl* field = nullptr;
+        DialogKeys keys;
+        wxStopWatch since;
+        wxStopWatch total;
+        test::Repeater player(
+            [&] {
+                wxHtmlHelpDialog* help = wxGetApp().Help->GetDialog();
+                if (total.Time() > 30000) {
+                    // Given up: end whatever is still modal, so the test ends.
+                    ADD_FAILURE() << "stopped at step " << step;
+                    if (help && help->IsModal())
+                        help->EndModal(wxID_CANCEL);
+                    else if (wxDialog* open = test::OpenModalDialog())
+                        open->EndModal(wxID_CANCEL);
+                    return test::OpenModalDialog() == nullptr;
+                }
+                if (keys.Running())
+                    return false;
+                if (step > 0 && (!dialog || !dialog->IsModal())) {
+                    ADD_FAILURE() << "the dialog closed at step " << step;
+                    return true;
+                }
+                switch (step) {
+                case 0: {
+                    wxDialog* open = test::OpenModalDialog();
+                    if (!open || !open->IsShownOnScreen())
+                        return false;
+                    if (auto* list = dynamic_cast<ModDelSelectDlg*>(open)) {
+                        // The one address of the list, to edit.
+                        list->List->SetSelection(0);
+                        wxCommandEvent edit(wxEVT_BUTTON, wxID_YES);
+                        list->ProcessWindowEvent(edit);
+                        return false;
+                    }
+                    if (open->GetTitle() != c.title) {
+                        ADD_FAILURE() << "dialog " << open->GetTitle();
+                        open->EndModal(wxID_CANCEL);
+                        return true;
+                    }
+                    dialog = open;
+                    field = FieldOf(open);
+                    if (!field) {
+                        ADD_FAILURE() << "no field in " << open->GetTitle();
+                        open->EndModal(wxID_CANCEL);
+                        return true;
+                    }
+                    field->SetFocus();
+                    since.Start();
+                    step = 1;
+                    return false;
+                }
+                case 1:
+                    // Keys go where the focus is: wait for it in the field.
+                    if (wxWindow::FindFocus() != field || since.Time() < 300)
+                        return false;
+                    keys.Send(c.title, c.before);
+                    step = 2;
+                    return false;
+                case 2:
+                    if (keys.Since() < 300)  // the last keys' events are handled
+                        return false;
+                    before = StateOf(field);
+                    keys.Send(c.title, "key F1");
+                    step = 3;
+                    return false;
+                case 3:
+                    if (!help || !help->IsModal() || !help->IsShownOnScreen()) {
+                        if (keys.Since() > 5000)  // a key lost on the way: press again
+                            keys.Send(c.title, "key F1");
+                        return false;
+                    }
+                    since.Start();
+                    step = 4;
+                    return false;
+                case 4:
+                    // Let the X server's notice of the show arrive first.
+                    if (since.Time() < 200)
+                        return false;
+                    keys.Send("Help.*", "key Escape");
+                    step = 5;
+                    return false;
+                case 5:
+                    if (help && help->IsShown()) {
+                        if (keys.Since() > 5000)
+                            keys.Send("Help.*", "key Escape");
+                        return false;
+                    }
+                    since.Start();
+                    step = 6;
+                    return false;
+                case 6:
+                    // The dialog's window takes the X focus back in its own
+                    // time: give it that time, as a user would.
+                    if (since.Time() < 500)
+                        return false;
+                    if (wxWindow::FindFocus() != field && since.Time() < 3000)
+                        return false;
+                    focusBack = wxWindow::FindFocus() == field;
+                    back = StateOf(field);
+                    keys.Send(c.title, wxString("type '") + c.typedAfter + "'");
+                    step = 7;
+                    return false;
+                default:
+                    if (keys.Since() < 300)
+                        return false;
+                    final = field->GetValue();
+                    if (dialog)
+                        dialog->EndModal(wxID_CANCEL);
+                    return true;
+                }
+            },
+            60000);
+        Command(c.command);
+        EXPECT_TRUE(player.Done());
+        EXPECT_TRUE(focusBack) << "the field lost the keyboard focus";
+        EXPECT_EQ(Described(back), Described(before));
+        EXPECT_EQ(final.utf8_string(), c.expected);
+        test::PumpUntilIdle();
+    }
 }
 
 // ----- about ---------------------------------------------------------------

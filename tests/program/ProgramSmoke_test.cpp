@@ -336,4 +336,39 @@ TEST_F(ProgramSmoke, HelpFromADialogClosesBackToItAndTheProgramStillEnds)
     ASSERT_EQ(CloseWithAltF4(window), 0) << Stderr();
 }
 
+// An address typed into Add New Data URL, the help opened from it with F1 and
+// closed with Escape midway, is added whole: the field keeps its insertion
+// point, so the key typed next goes on from it instead of replacing the text.
+TEST_F(ProgramSmoke, TypingGoesOnAfterHelpFromAddNewDataUrl)
+{
+    Start();
+    const std::string window = FindMainWindow(20000);
+    ASSERT_FALSE(window.empty()) << Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Tools, then its third item: BOM Main Page, BOM Latest Weather, Add New Data URL.
+    Keys(window, "alt+t Down Down Return");
+    std::string dialog = FindWindow("^Add New Data URL$", 5000);
+    if (dialog.empty()) {
+        Keys(window, "Escape Escape");
+        Keys(window, "alt+t Down Down Return");
+        dialog = FindWindow("^Add New Data URL$", 5000);
+    }
+    ASSERT_FALSE(dialog.empty()) << "no Add New Data URL dialog\n" << Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shell("xdotool windowfocus --sync " + dialog + " type --delay 50 'example.org/abc'");
+    const std::string help = OpenHelp(dialog, "F1");
+    ASSERT_FALSE(help.empty()) << "no help window\n" << Stderr();
+    ASSERT_TRUE(CloseHelp(help));
+    ASSERT_TRUE(StaysVisible(dialog, 500)) << "Escape in the help reached the dialog";
+    Shell("xdotool windowfocus --sync " + dialog + " type X");
+    Keys(dialog, "Return");
+    EXPECT_FALSE(StaysVisible(dialog, 3000));
+    const std::string list = Shell("find '" + m_home + "' -name BOM_URL_List.txt | head -n 1");
+    ASSERT_FALSE(list.empty()) << "no URL list written\n"
+                               << ReadFile(m_home + "/.Nimbrel/Nimbrel.log");
+    const std::string urls = ReadFile(list);
+    EXPECT_EQ(urls.substr(0, urls.find_first_of("\r\n")), "https://example.org/abcX") << urls;
+    ASSERT_EQ(CloseWithAltF4(window), 0) << Stderr();
+}
+
 }  // namespace
