@@ -37,7 +37,8 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id)
 
     SetIcon(GetResourceIcon("programicon"));
     SetTitle(wxGetApp().AppName);
-    SetMinSize(GetSize());
+    FittedClientSize = GetClientSize();
+    KeepMinimumSize();
 
     // --- construction: notification object
     Notifier = new wxNotificationMessage(wxGetApp().AppName, "message", this, wxICON_INFORMATION);
@@ -126,6 +127,46 @@ void MainFrame::InitLocale()
         Locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
 }
 
+wxSize MainFrame::LeastWindowSize() const
+{
+    // The minimum is the size at which every control shows whole: the client
+    // size fitted to them with the menu bar, the status bar and the window
+    // manager's frame around it. A window smaller than its minimum is not
+    // placed yet, one without a client area is iconised: neither tells
+    // anything about its frame. While the window is maximised the minimum
+    // stays as it is: the toolkit hands it to the window manager again for
+    // the frame the window gets back when it is restored.
+    const wxSize size = GetSize();
+    const wxSize client = GetClientSize();
+    if (FittedClientSize == wxDefaultSize || IsMaximized() || client.x <= 0 || client.y <= 0 ||
+        size.x < GetMinSize().x || size.y < GetMinSize().y)
+        return wxDefaultSize;
+    return ClientToWindowSize(FittedClientSize);
+}
+
+void MainFrame::KeepMinimumSize()
+{
+    // The toolkit keeps a minimum as an outer size, but the window manager's
+    // frame is not known before the window manager has taken the window, and
+    // it changes as the window is maximised and restored: an outer size taken
+    // once would leave the controls that much short. So the minimum is set
+    // again whenever the frame may have changed.
+    const wxSize least = LeastWindowSize();
+    if (least == wxDefaultSize || least == GetMinSize())
+        return;
+    if (!IsShown()) {
+        SetMinSize(least);
+        return;
+    }
+    // Size events come while GTK gives the window its size, and a minimum
+    // set then may never reach the window manager: set it just after.
+    CallAfter([this] {
+        const wxSize now = LeastWindowSize();
+        if (now != wxDefaultSize && now != GetMinSize())
+            SetMinSize(now);
+    });
+}
+
 void MainFrame::RestoreWindowSize()
 {
     if (!Platform::PreferencesFile().FileExists())
@@ -143,14 +184,52 @@ void MainFrame::RestoreWindowSize()
     // here is what the next close saves.
     const wxRect area = wxDisplay(static_cast<const wxWindow*>(this)).GetClientArea();
     const wxSize least = GetMinSize();
-    const auto fit = [](long value, int low, int high) -> int {
+    const wxSize created = GetSize();
+    const auto fit = [](long value, int low, int high, int created) -> int {
         if (value == -1)
-            return wxDefaultCoord;  // absent: the created size stays
+            return created;  // absent: the created size stays
         if (high < low)
             high = low;
         return static_cast<int>(std::max<long>(low, std::min<long>(high, value)));
     };
-    SetSize(wxDefaultCoord, wxDefaultCoord, fit(width, least.x, area.width),
-            fit(height, least.y, area.height), wxSIZE_USE_EXISTING);
+    const wxSize size(fit(width, least.x, area.width, created.x),
+                      fit(height, least.y, area.height, created.y));
+    if (size != created) {
+        // Given as a client size. A window whose outer size is set before the
+        // window manager's frame is known is first shown a pixel wide by the
+        // toolkit, while it asks the window manager for the frame: GTK warns
+        // that the menu bar does not fit, and a window maximised at its start
+        // is later restored to its minimum, the size it had then. The outer
+        // size is made good once the frame is known (KeepRestoredSize).
+        SetClientSize(WindowToClientSize(size));
+        RestoredSize = size;
+    }
     Centre(wxBOTH);
+}
+
+void MainFrame::KeepRestoredSize()
+{
+    if (RestoredSize == wxDefaultSize || !IsShown() || IsIconized())
+        return;
+    // A maximised start: the window manager keeps the size the window had
+    // when it was maximised, and restores it; the frame is made good then.
+    if (IsMaximized()) {
+        AwaitingMaximise = false;
+        return;
+    }
+    const wxSize size = GetSize();
+    if (AwaitingMaximise || size.x < GetMinSize().x || size.y < GetMinSize().y)
+        return;
+    // The toolkit keeps the client size when it learns the window manager's
+    // frame, and the outer size grows by the frame: then the window is given
+    // the saved outer size, just after this size event (given during it,
+    // the toolkit would undo it). A client size changed otherwise (by the
+    // user or the window manager) leaves nothing to keep.
+    const wxSize restored = RestoredSize;
+    if (GetClientSize() != ShownClientSize) {
+        RestoredSize = wxDefaultSize;
+    } else if (size != restored) {
+        RestoredSize = wxDefaultSize;
+        CallAfter([this, restored] { SetSize(restored); });
+    }
 }

@@ -92,6 +92,8 @@ public:
     // Every status text of the window comes through here (wxLogStatus, menu
     // help, direct calls) and is shortened when long (MainFrameEvents.cpp).
     void SetStatusText(const wxString& text, int number = 0) override;
+    // Notes the client size the window is shown with (MainFrameEvents.cpp).
+    bool Show(bool show = true) override;
     void OnShow(wxShowEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnUpdateStatusBar(wxUpdateUIEvent& event);
@@ -356,10 +358,29 @@ private:
     void InitLocale();
     // Restores the window size saved in the preferences, when there are any.
     void RestoreWindowSize();
+    // The least outer size that shows every control whole with the frame
+    // the window has now; wxDefaultSize while that cannot be told
+    // (MainFrame.cpp).
+    wxSize LeastWindowSize() const;
+    // Sets the minimum size to it (MainFrame.cpp).
+    void KeepMinimumSize();
+    // Gives the window the saved outer size once the window manager's frame
+    // has been put round it (MainFrame.cpp).
+    void KeepRestoredSize();
     // Sets a status field only when its text changes (no needless repaints).
     void SetStatusField(int field, const wxString& text);
     // Size in pixels of the chart's off-screen bitmap; 0 by 0 without a chart.
     wxSize ChartBitmapSize() const;
+
+    // The client size fitted to the controls: the least they need.
+    wxSize FittedClientSize = wxDefaultSize;
+    // The outer size from the preferences, until the window stands at it
+    // with its frame (wxDefaultSize when there is none to keep); the client
+    // size the window was shown with; whether a maximised start is still to
+    // be seen.
+    wxSize RestoredSize = wxDefaultSize;
+    wxSize ShownClientSize = wxDefaultSize;
+    bool AwaitingMaximise = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -70,12 +70,24 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
 
 wxEND_EVENT_TABLE()
 
+bool MainFrame::Show(bool show)
+{
+    if (show && !IsShown())
+        ShownClientSize = GetClientSize();
+    return wxFrame::Show(show);
+}
+
 void MainFrame::OnShow(wxShowEvent& event)
 {
     if (event.IsShown()) {
         Raise();
-        if (Maximised)
+        KeepMinimumSize();
+        // The window manager keeps the size the window is shown with as the
+        // size to restore it to.
+        if (Maximised) {
+            AwaitingMaximise = true;
             Maximize(true);
+        }
         TransferDataToWindow();
         if (State.Chart) {
             State.Chart->CreateBuffer();
@@ -98,6 +110,8 @@ void MainFrame::OnRedraw(wxCommandEvent& event)
 
 void MainFrame::OnSize(wxSizeEvent& event)
 {
+    KeepMinimumSize();
+    KeepRestoredSize();
     if (IsShown()) {
         const wxSize chart = ChartBitmapSize();
         SetStatusField(3, wxString::Format("(%i,%i)", chart.GetWidth(), chart.GetHeight()));

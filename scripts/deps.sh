@@ -8,7 +8,7 @@ PACKAGES=(
   cmake g++ make pkg-config
   libwxgtk3.2-dev libcurl4-openssl-dev nlohmann-json3-dev libboost-date-time-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool python3 unzip zip imagemagick
+  xvfb xauth xdotool openbox python3 unzip zip imagemagick
   clang libclang-rt-14-dev locales
   fonts-liberation
 )
