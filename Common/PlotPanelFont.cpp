@@ -107,13 +107,12 @@ void PlotPanel::SetFontPixelHeight(wxFont& f, int height)
     // size the font had, and every size is found from that one.
     static std::map<std::pair<FontKey, long>, std::pair<double, int>> origins;
     double current = inPoints ? f.GetFractionalPointSize() : 0;
-    int now = 0;
     const auto origin = inPoints ? origins.find(sizeKey(current)) : origins.end();
     if (origin != origins.end() && origin->second.second == height) {
         f.SetFractionalPointSize(origin->second.first);
         return;
     }
-    now = FontPixelHeight(f);
+    int now = FontPixelHeight(f);
     if (now == height && inPoints)
         return;
     if (origin != origins.end()) {
