@@ -110,8 +110,14 @@ std::pair<bpt::ptime, bpt::ptime> WeatherPlot::ColumnSpan(int px) const
         days = std::clamp(days, std::min(XMin, XMax), std::max(XMin, XMax));
         // Cut to whole seconds, never rounded up: an edge a fraction of a
         // second before a minute must not name that minute, whose reading
-        // lies in the next column.
-        const double s = std::trunc(days * 86400.0);
+        // lies in the next column. An edge exactly on a second that floating
+        // point puts a hair below it keeps that second. An exact edge is a
+        // whole number of seconds divided by twice the plot's width, so one
+        // that is not on a second lies at least 1 / (2 x width) from it, far
+        // more than the 10 microseconds allowed here; the rounding error of
+        // even a century's span stays far below them.
+        const double exact = days * 86400.0;
+        const double s = std::trunc(exact + std::copysign(1e-5, exact));
         if (!std::isfinite(s) || std::fabs(s) > 1e11)
             return none;
         try {

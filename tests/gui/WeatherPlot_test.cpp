@@ -4,10 +4,12 @@
 #include "SeriesBatcher.h"
 #include "WeatherPlot.h"
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -481,6 +483,65 @@ TEST(WeatherPlot, AColumnsTimeTextEndsOnTheMinuteOfItsLastReading)
             }
         }
         EXPECT_GT(lastSecondEnds, 0) << "some span ends in the last second of a minute";
+    }
+}
+
+TEST(WeatherPlot, AColumnEdgeOnAWholeSecondKeepsThatSecond)
+{
+    // Every edge against the exact one, worked out in whole numbers: the
+    // edge of column px lies (px - left - 1/2) / width of the way through the
+    // period, cut to the second. Edges that land exactly on a minute are the
+    // ones floating point puts a hair below it.
+    namespace bg = boost::gregorian;
+    using boost::posix_time::ptime;
+    using boost::posix_time::seconds;
+    struct Case {
+        wxSize size;
+        int days;
+        ptime start;
+        int column;                  // a column whose start edge is known
+        const char* startText;       // that edge as the readout names it
+    };
+    const Case cases[] = {
+        {wxSize(835, 547), 1, ptime(bg::date(2024, 3, 5)), 316, "08:24"},
+        {wxSize(1540, 547), 3652, ptime(bg::date(2014, 1, 1)), 521, "2016-12-31 14:24"},
+        {wxSize(1375, 735), 7, ptime(bg::date(2021, 6, 1)), -1, nullptr},
+    };
+    for (const Case& k : cases) {
+        HostPtr host = MakeHost(k.size.x, k.size.y);
+        WeatherPlot* plot = host->Plot;
+        ChartFrame(plot, k.days, 0, 40);
+        plot->StartTime = k.start;
+        const long long width = plot->ViewWidth;
+        const long long period = k.days * 86400LL;
+        const auto exactEdge = [&](int px, int half) {  // half: -1 start, +1 end
+            const long long twice = 2LL * (px - plot->ViewLeft) + half;
+            const long long s = std::clamp(twice * period, 0LL, 2 * width * period) / (2 * width);
+            return k.start + seconds(long(s));
+        };
+        int onAMinute = 0;
+        for (int px = plot->ViewLeft; px <= plot->ViewRight; ++px) {
+            const auto [t0, t1] = plot->ColumnSpan(px);
+            using boost::posix_time::to_simple_string;
+            EXPECT_EQ(to_simple_string(t0), to_simple_string(exactEdge(px, -1)))
+                << k.size.x << " wide, column " << px;
+            EXPECT_EQ(to_simple_string(t1), to_simple_string(exactEdge(px, +1)))
+                << k.size.x << " wide, column " << px;
+            const long long twice = 2LL * (px - plot->ViewLeft) + 1;
+            if (twice * period % (2 * width * 60) == 0)
+                ++onAMinute;
+        }
+        if (k.startText) {
+            EXPECT_GT(onAMinute, 0);
+            const auto before = plot->ColumnSpan(k.column - 1);
+            const auto at = plot->ColumnSpan(k.column);
+            const wxString endText = WeatherPlot::SpanTexts(before.first, before.second).second;
+            const auto [dateLine, timeLine] = WeatherPlot::SpanTexts(at.first, at.second);
+            const wxString startText(k.startText);
+            EXPECT_TRUE(endText.EndsWith(startText)) << endText;
+            EXPECT_TRUE((k.days == 1 ? timeLine : dateLine).StartsWith(startText))
+                << dateLine << " / " << timeLine;
+        }
     }
 }
 
