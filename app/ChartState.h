@@ -23,6 +23,9 @@ struct ChartState {
     double Min2 = 0;
     double Max2 = 100;
     bool ScaleEdited = false;
+    // Top edge of the plot area, in hundredths of the chart's height from the
+    // bottom: 85, lower where a tall title block needs the room.
+    double PlotTop = 85;
     double TickMinor = 1.0;
     double TickMajor = 10.0;
     double DataMin1 = -9999;

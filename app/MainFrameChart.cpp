@@ -6,9 +6,13 @@
 #include "MainApp.h"
 #include "WeatherPlot.h"
 
+#include <wx/arrstr.h>
 #include <wx/dcmemory.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -78,7 +82,7 @@ void MainFrame::DrawChart()
     CalcMinMax();
     DrawLegend();
     DrawAxisTitles();
-    chart->SetViewport(13, 120, 15, 85);
+    chart->SetViewport(13, 120, 15, State.PlotTop);
 
     if (View.BackLocation > 0) {
         const wxRect plot(wxPoint(chart->ViewLeft, chart->ViewTop),
@@ -147,18 +151,44 @@ void MainFrame::DrawTitleBlock()
         chart->HAlign = 0;
         x = 10;
     }
+
+    // The title's lines, each with the height the toolkit gives it (an empty
+    // line that of a letter), top to bottom.
+    const wxArrayString lines = wxSplit(View.ChartTitle, '\n', '\0');
+    std::vector<int> heights;
+    int titleHeight = 0;
+    for (const wxString& line : lines) {
+        heights.push_back(chart->BufferDC->GetTextExtent(line.empty() ? "W" : line).GetHeight());
+        titleHeight += heights.back();
+    }
+
     // The block stands on the bottom of its last line. A title of several
     // lines grows upward: where its top line would leave the chart, the whole
-    // block moves down just as far as that line needs.
-    double bottom = 87;
-    const int titleTop = chart->WorldToDeviceY(bottom + 2 * e) -
-                         chart->BufferDC->GetTextExtent(View.ChartTitle).GetHeight();
+    // block moves down just as far as that line needs. Below the block the
+    // plot keeps the gap a one-line title leaves, and moves down with it, but
+    // never below the chart's middle: a block taller than that loses its top
+    // lines instead.
+    constexpr double TitleBottom = 87;  // the block's bottom as it stands
+    constexpr double PlotGap = TitleBottom - 85;
+    constexpr double LowestPlotTop = 50;
+    double bottom = TitleBottom;
+    const int titleTop = chart->WorldToDeviceY(bottom + 2 * e) - titleHeight;
     if (titleTop < 0)  // half a pixel more keeps the rounding inside
         bottom -= (0.5 - titleTop) / chart->YScale;
+    bottom = std::max(bottom, LowestPlotTop + PlotGap);
+    State.PlotTop = std::min(85.0, bottom - PlotGap);
 
     chart->SetColour(View.TitleColour);
     chart->MoveTo(x, bottom + 2 * e);
-    chart->DrawText(View.ChartTitle);
+    const int titleX = chart->CurrentPixelX;
+    int lineTop = chart->CurrentPixelY - titleHeight;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lineTop += heights[i];  // now the line's bottom
+        if (lineTop - heights[i] >= 0 && !lines[i].empty()) {
+            chart->MoveToPixel(titleX, lineTop);
+            chart->DrawText(lines[i]);
+        }
+    }
 
     chart->SetFont(View.InfoFont);
     chart->SetColour(View.TextColour);

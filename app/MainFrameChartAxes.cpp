@@ -81,10 +81,10 @@ void MainFrame::DrawAxisTitles()
         if (parameter <= 0 || parameter >= WeatherParameterCount)
             return;
         if (parameter == wp::cloud_oktas) {
-            chart->MoveTo(x, 85);
+            chart->MoveTo(x, State.PlotTop);
             chart->TextAngle = 0;
         } else {
-            chart->MoveTo(x, 50);
+            chart->MoveTo(x, (15 + State.PlotTop) / 2);
             chart->TextAngle = 900;
         }
         chart->HAlign = 1;

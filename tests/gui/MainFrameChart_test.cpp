@@ -12,6 +12,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -578,5 +579,158 @@ TEST(MainFrameChart, ATitleOfSeveralLinesShowsEveryLineAboveTheStationLines)
         const wxString path = dir.File(wxString::Format("title%g.png", titleHeight));
         ASSERT_TRUE(w.Chart()->SaveImage(path));
         EXPECT_EQ(InkBands(wxImage(path)), twoLines) << titleHeight;
+    }
+}
+
+namespace {
+
+const wxColour TitleRed(255, 0, 0);
+
+// Ink of the title (drawn in TitleRed): red well above green and blue, as
+// smoothed text on white or on the data still is.
+bool TitleInk(const wxImage& image, int x, int y)
+{
+    const wxColour c = test::PixelAt(image, x, y);
+    return c.Red() - std::max(c.Green(), c.Blue()) > 40;
+}
+
+// Each band of rows above the plot that holds title ink, with the leftmost and
+// rightmost column of its ink.
+struct TitleLine {
+    int top, bottom, left, right;
+};
+
+std::vector<TitleLine> TitleLines(const wxImage& image, int plotTop)
+{
+    std::vector<TitleLine> lines;
+    for (int y = 0; y < plotTop; ++y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (TitleInk(image, x, y)) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        if (left < 0)
+            continue;
+        if (!lines.empty() && lines.back().bottom == y - 1) {
+            TitleLine& l = lines.back();
+            l.bottom = y;
+            l.left = std::min(l.left, left);
+            l.right = std::max(l.right, right);
+        } else {
+            lines.push_back({y, y, left, right});
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(MainFrameChart, ATallTitleBlockMovesThePlotDownAndCentresEachLine)
+{
+    // A day of readings over the whole scale, a red title of lines of
+    // different lengths, at the default fonts in the smallest window.
+    test::TempDir dir;
+    std::vector<HandRecord> records;
+    for (int m = 0; m < 1440; m += 30)
+        records.push_back({wxString::Format("2024-03-05 %02d:%02d:00", m / 60, m % 60).ToStdString(),
+                           Air(m * 400 / 1440)});
+    const wxString path = dir.File("tall.zip");
+    ASSERT_TRUE(test::WriteStation(path, records));
+
+    ChartWindow w;
+    w.frame->SetSize(w.frame->GetMinSize());
+    test::PumpUntilIdle();
+    w.frame->View.TitleColour = TitleRed;
+    OpenAirOnly(w, path);
+    WeatherPlot* chart = w.Chart();
+    const int width = chart->MaxPixelX + 1;
+
+    const wxString words[] = {"Canberra", "January 2024 observations", "Air", "Third line here",
+                              "Wind and rain"};
+    int oneLineTop = 0, oneLineGap = 0;
+    for (const bool legend : {false, true}) {
+        for (const int count : {1, 3, 5, 12}) {
+            wxString title;
+            for (int i = 0; i < count; ++i)
+                title += (i ? "\n" : "") + words[i % 5];
+            w.frame->View.ShowLegend = legend;
+            w.frame->View.ChartTitle = title;
+            w.frame->Redraw();
+            const wxImage image = w.Image();
+            const std::string what = std::to_string(count) + (legend ? " lines, legend" : " lines");
+            ASSERT_TRUE(chart->PlotReady) << what;
+
+            // Where the plot stands: the default place for one line, lower for
+            // more, never below the chart's middle.
+            const int top = chart->ViewTop;
+            if (count == 1) {
+                EXPECT_EQ(w.frame->State.PlotTop, 85) << what;
+                if (!legend)
+                    oneLineTop = top;
+                EXPECT_EQ(top, oneLineTop) << what;
+            } else {
+                EXPECT_GT(top, oneLineTop) << what;
+            }
+            EXPECT_GE(w.frame->State.PlotTop, 50) << what;
+            EXPECT_LE(top, chart->MaxPixelY / 2 + 1) << what;
+            EXPECT_TRUE(test::ColumnHas(image, (chart->ViewLeft + chart->ViewRight) / 2, top, top,
+                                        Grey))
+                << what << ": the frame's top edge is drawn where the plot starts";
+
+            // No text inside the plot frame: only white, the data and grey.
+            int stray = 0;
+            for (int y = top + 1; y < chart->ViewBottom; ++y)
+                for (int x = chart->ViewLeft + 1; x < chart->ViewRight; ++x) {
+                    const wxColour c = test::PixelAt(image, x, y);
+                    if (c != White && c != Green && c != Grey)
+                        ++stray;
+                }
+            EXPECT_EQ(stray, 0) << what << ": text inside the plot";
+
+            // The station lines stand just above the plot, with the gap of
+            // one line's block.
+            int lowestText = -1;
+            for (int y = top - 1; y >= 0 && lowestText < 0; --y)
+                for (int x = 0; x < width / 2 && lowestText < 0; ++x)
+                    if (test::PixelAt(image, x, y) != White)
+                        lowestText = y;
+            ASSERT_GE(lowestText, 0) << what;
+            if (count == 1 && !legend)
+                oneLineGap = top - lowestText;
+            EXPECT_NEAR(top - lowestText, oneLineGap, 1) << what;
+
+            // Every title line whole and in place: none cut at the top, each
+            // centred on the middle, or starting at 10 % beside the legend.
+            const std::vector<TitleLine> lines = TitleLines(image, top);
+            EXPECT_EQ(TitleLines(image, 1).size(), 0u) << what << ": title ink on the top row";
+            if (count < 12) {
+                EXPECT_EQ(lines.size(), size_t(count)) << what;
+            } else {
+                EXPECT_GE(lines.size(), 2u) << what << ": the last lines stay";
+                EXPECT_LT(lines.size(), 12u) << what << ": the top lines are lost";
+            }
+            // The title block's world is 0 to 100 across the whole chart.
+            const double middle = chart->MaxPixelX * 0.5;
+            const double tenth = chart->MaxPixelX * 0.1;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const TitleLine& l = lines[i];
+                if (legend)
+                    EXPECT_NEAR(l.left, tenth, 3) << what << ", line " << i;
+                else
+                    EXPECT_NEAR((l.left + l.right) / 2.0, middle, 3) << what << ", line " << i;
+            }
+
+            // A saved image is the chart as shown.
+            const wxString saved = dir.File(wxString::Format("tall%d%d.png", count, int(legend)));
+            ASSERT_TRUE(chart->SaveImage(saved)) << what;
+            const wxImage file(saved);
+            ASSERT_EQ(file.GetSize(), image.GetSize()) << what;
+            EXPECT_EQ(std::memcmp(file.GetData(), image.GetData(),
+                                  size_t(image.GetWidth()) * image.GetHeight() * 3),
+                      0)
+                << what;
+        }
     }
 }
