@@ -184,6 +184,11 @@ void OptionsDlg::CreateTitlePage()
     TitleField = new wxTextCtrl(TitlePage, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                 wxDefaultSize, wxTE_MULTILINE,
                                 wxTextValidator(wxFILTER_NONE, &ChartTitle));
+    // The title may run over several lines. The field's own best height is
+    // two lines, too little for GTK's scrollbar once a third one is typed:
+    // it shows four, with half a line more for its frame.
+    const int line = TitleField->GetCharHeight();
+    TitleField->SetMinSize(wxSize(-1, 4 * line + line / 2));
     sizer->Add(TitleField, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 20);
     auto* boxes = new wxBoxSizer(wxVERTICAL);
     LegendBox = new wxCheckBox(TitlePage, ID_SHOW_LEGEND, _("Show Legend"), wxDefaultPosition,

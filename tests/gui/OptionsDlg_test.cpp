@@ -20,6 +20,8 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <dlfcn.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -100,6 +102,68 @@ void Click(wxWindow* window)
     wxYield();
     sim.MouseClick();
 }
+
+// The vertical scrollbar of a multi-line text control, reached through GTK
+// at run time (the tests get no GTK headers; the program is linked with it
+// through the toolkit).
+class TextScrollbar {
+public:
+    explicit TextScrollbar(wxTextCtrl* field) : m_field(field)
+    {
+        if (Usable())
+            m_bar = vscrollbar(field->GetHandle());
+    }
+    bool Usable() const
+    {
+        return vscrollbar && getAdjustment && value && upper && pageSize && allocatedHeight &&
+               allocatedWidth && preferredHeight && mapped && translate;
+    }
+    bool Found() const { return m_bar != nullptr; }
+    bool Shown() const { return m_bar && mapped(m_bar); }
+    // The height GTK gave the scrollbar and the least it needs.
+    int Height() const { return allocatedHeight(m_bar); }
+    int LeastHeight() const
+    {
+        int least = 0, natural = 0;
+        preferredHeight(m_bar, &least, &natural);
+        return least;
+    }
+    // The text's height, the height of the part shown and where it starts,
+    // in pixels.
+    double TextHeight() const { return upper(getAdjustment(m_bar)); }
+    double ShownHeight() const { return pageSize(getAdjustment(m_bar)); }
+    double Offset() const { return value(getAdjustment(m_bar)); }
+    // A point of the scrollbar, on the screen: across the middle, `down`
+    // pixels from its top.
+    wxPoint ScreenPoint(int down) const
+    {
+        int x = 0, y = 0;
+        translate(m_bar, m_field->GetHandle(), 0, 0, &x, &y);
+        return m_field->GetScreenPosition() + wxPoint(x + allocatedWidth(m_bar) / 2, y + down);
+    }
+
+private:
+    template <class F>
+    static F Get(const char* name)
+    {
+        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+    void* (*vscrollbar)(void*) = Get<void* (*)(void*)>("gtk_scrolled_window_get_vscrollbar");
+    void* (*getAdjustment)(void*) = Get<void* (*)(void*)>("gtk_range_get_adjustment");
+    double (*value)(void*) = Get<double (*)(void*)>("gtk_adjustment_get_value");
+    double (*upper)(void*) = Get<double (*)(void*)>("gtk_adjustment_get_upper");
+    double (*pageSize)(void*) = Get<double (*)(void*)>("gtk_adjustment_get_page_size");
+    int (*allocatedHeight)(void*) = Get<int (*)(void*)>("gtk_widget_get_allocated_height");
+    int (*allocatedWidth)(void*) = Get<int (*)(void*)>("gtk_widget_get_allocated_width");
+    void (*preferredHeight)(void*, int*, int*) =
+        Get<void (*)(void*, int*, int*)>("gtk_widget_get_preferred_height");
+    int (*mapped)(void*) = Get<int (*)(void*)>("gtk_widget_get_mapped");
+    int (*translate)(void*, void*, int, int, int*, int*) =
+        Get<int (*)(void*, void*, int, int, int*, int*)>("gtk_widget_translate_coordinates");
+
+    wxTextCtrl* m_field;
+    void* m_bar = nullptr;
+};
 
 class OptionsDlgTest : public testing::Test {
 protected:
@@ -217,6 +281,93 @@ TEST_F(OptionsDlgTest, FourPagesOverOkCancelAndHelpOpeningOnColours)
     EXPECT_EQ(d.FontSamples[5]->GetValue(), "Mostly Clear");
     EXPECT_EQ(d.ColourButtons[3]->GetLabel(), "Data 1");
     EXPECT_EQ(d.BackButtons[2]->GetLabel(), "Bottom");
+}
+
+// Twelve lines typed into the title, Enter between them, as the user does:
+// the field shows four lines at least, scrolls the rest with a scrollbar the
+// user can drag, and the toolkit prints no warning on the way.
+TEST_F(OptionsDlgTest, TheTitleFieldTakesTwelveTypedLinesShowingFourAndScrolling)
+{
+    OptionsDlg& d = *m_dialog;
+    d.ChartTitle = wxEmptyString;
+    d.Notebook->SetSelection(0);
+    if (!TextScrollbar(d.TitleField).Usable())
+        GTEST_SKIP() << "GTK functions not reachable";
+    const int result = ShowAndRun([&] {
+        wxTextCtrl* field = d.TitleField;
+        TextScrollbar bar(field);
+        ASSERT_TRUE(bar.Found());
+        ASSERT_TRUE(test::FocusForKeys(field));
+        wxString typed;
+        {
+            test::StderrCapture errors;
+            wxUIActionSimulator sim;
+            for (int line = 1; line <= 12; ++line) {
+                if (line > 1) {
+                    sim.Char(WXK_RETURN);
+                    wxYield();
+                    typed += "\n";
+                }
+                const wxString text = wxString::Format("Line %d", line);
+                sim.Text(text.utf8_str());
+                wxYield();
+                typed += text;
+            }
+            test::PumpUntil([&] { return field->GetValue() == typed; }, 3000);
+            test::PumpUntilIdle(300);
+            const std::string err = errors.Text();
+            EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+        }
+        EXPECT_EQ(field->GetValue(), typed);
+        EXPECT_TRUE(d.IsModal()) << "Enter made a new line, it did not close the dialog";
+
+        // The lines as the field lays them out.
+        const wxPoint first = field->PositionToCoords(field->XYToPosition(0, 0));
+        const wxPoint last = field->PositionToCoords(field->XYToPosition(0, 11));
+        const double line = (last.y - first.y) / 11.0;
+        ASSERT_GT(line, 0.0);
+        EXPECT_GE(line, field->GetCharHeight() - 1);
+        EXPECT_GE(field->GetClientSize().GetHeight(), 4 * field->GetCharHeight());
+        EXPECT_GE(bar.ShownHeight(), 4 * line) << "four lines show";
+        EXPECT_GT(bar.TextHeight(), bar.ShownHeight()) << "twelve lines do not";
+        // The scrollbar shows, with the room it needs, and follows the caret
+        // down to the last line.
+        EXPECT_TRUE(bar.Shown());
+        EXPECT_GE(bar.Height(), bar.LeastHeight());
+        EXPECT_GT(bar.Height(), 0);
+        const double bottom = bar.TextHeight() - bar.ShownHeight();
+        EXPECT_NEAR(bar.Offset(), bottom, 1.0);
+        EXPECT_NEAR(first.y, -bar.Offset(), 1.0) << "the first line is scrolled out of sight";
+        // The user takes the scrollbar's thumb (a press in the trough brings
+        // it under the pointer) and drags it to the top: the first line shows
+        // again.
+        test::StderrCapture errors;
+        wxUIActionSimulator sim;
+        const wxPoint from = bar.ScreenPoint(bar.Height() / 2);
+        const wxPoint to = bar.ScreenPoint(-bar.Height());
+        sim.MouseMove(from);
+        wxYield();
+        sim.MouseDown();
+        wxYield();
+        for (int step = 1; step <= 10; ++step) {
+            sim.MouseMove(from + (to - from) * step / 10);
+            wxYield();
+        }
+        sim.MouseUp();
+        EXPECT_TRUE(test::PumpUntil([&] { return bar.Offset() == 0; }, 3000)) << bar.Offset();
+        test::PumpUntilIdle(300);
+        EXPECT_NEAR(field->PositionToCoords(field->XYToPosition(0, 0)).y, 0, 1);
+        const std::string err = errors.Text();
+        EXPECT_FALSE(test::HasToolkitWarning(err)) << err;
+
+        Click(d.OkButton);
+        test::PumpUntil([&] { return !d.IsModal(); }, 3000);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    wxString expected;
+    for (int line = 1; line <= 12; ++line)
+        expected += wxString::Format(line > 1 ? "\nLine %d" : "Line %d", line);
+    EXPECT_EQ(d.ChartTitle, expected);
 }
 
 TEST_F(OptionsDlgTest, TheConstructorGivesNeutralValues)
