@@ -142,7 +142,9 @@ public:
     void DefaultFonts();
     // The default colours; the background becomes a single colour.
     void DefaultColours();
-    // The six chart fonts get their pixel heights for the chart's size.
+    // The six chart fonts get their pixel heights for the chart's size, each
+    // scaled from the font as picked (ViewOptions::PickedFont); a font put in
+    // the view settings since the last scaling is taken as a new pick.
     void ScaleFonts();
     // Both axis scales from the data ranges; the scale fields show them.
     void DefaultScale();
@@ -209,10 +211,12 @@ public:
     // ===== preferences and data exports (MainFramePrefs.cpp, MainFrameExport.cpp)
     // Reads the preferences file into the view settings, the two parameters
     // and the database folder, keeping every value within what the chart can
-    // draw; false (nothing changed) when there is no file.
+    // draw, and scales the fonts read; false (nothing changed) when there is
+    // no file.
     bool LoadPreferences();
-    // Writes every setting but the window state and the recent files; warns
-    // and returns false unless the file reached the disk.
+    // Writes every setting but the window state and the recent files (each
+    // font as picked, not as scaled); warns and returns false unless the file
+    // reached the disk.
     bool SavePreferences();
     // Saves the settings and the window state, logs the end of the program
     // and lets the window close.

@@ -57,12 +57,21 @@ void MainFrame::ScaleFonts()
     WeatherPlot* chart = State.Chart;
     if (!chart)
         return;
-    chart->ScaleFont(View.TitleFont, View.TitleHeight);
-    chart->ScaleFont(View.InfoFont, View.InfoHeight);
-    chart->ScaleFont(View.AxesFont, View.AxesHeight);
-    chart->ScaleFont(View.DatesFont, View.DatesHeight);
-    chart->ScaleFont(View.LegendFont, View.LegendHeight);
-    chart->ScaleFont(View.WeatherFont, View.WeatherHeight);
+    // Each font is scaled from the font as it was picked, never from an
+    // earlier scaling: the sizes found for one height measure the same at
+    // another only within a pixel, and would drift from the picked one.
+    const auto scale = [chart](wxFont& font, ViewOptions::PickedFont& picked, double factor) {
+        picked.Picked = picked.Of(font);
+        font = picked.Picked;
+        chart->ScaleFont(font, factor);
+        picked.Scaled = font;
+    };
+    scale(View.TitleFont, View.TitlePicked, View.TitleHeight);
+    scale(View.InfoFont, View.InfoPicked, View.InfoHeight);
+    scale(View.AxesFont, View.AxesPicked, View.AxesHeight);
+    scale(View.DatesFont, View.DatesPicked, View.DatesHeight);
+    scale(View.LegendFont, View.LegendPicked, View.LegendHeight);
+    scale(View.WeatherFont, View.WeatherPicked, View.WeatherHeight);
 }
 
 void MainFrame::DefaultScale()

@@ -229,6 +229,7 @@ bool MainFrame::LoadPreferences()
     ReadFont(*config, "Font/DATES", View.DatesFont);
     ReadFont(*config, "Font/LEGEND", View.LegendFont);
     View.WeatherFont = View.DatesFont;
+    View.WeatherPicked = View.DatesPicked;  // the dates' font as picked
     ReadFont(*config, "Font/WEATHER", View.WeatherFont);
 
     ReadFactor(*config, "Font/FHTITLE", View.TitleHeight, View.TitleHeight);
@@ -279,6 +280,8 @@ bool MainFrame::LoadPreferences()
     config->Read("Option/ShowLegend", &View.ShowLegend, View.ShowLegend);
     config->Read("Option/ShowGrid", &View.ShowGrid, View.ShowGrid);
     config->Read("Option/ShowMaxMin", &View.ShowMaxMin, View.ShowMaxMin);
+    // The fonts read are the ones picked: scaled to the chart as it is.
+    ScaleFonts();
     return true;
 }
 
@@ -312,12 +315,13 @@ bool MainFrame::SavePreferences()
     }
 
     config->Write("INIT/DATABASE_PATH", DatabaseFolder);
-    config->Write("Font/TITLE", NativeDescription(View.TitleFont));
-    config->Write("Font/INFO", NativeDescription(View.InfoFont));
-    config->Write("Font/AXES", NativeDescription(View.AxesFont));
-    config->Write("Font/DATES", NativeDescription(View.DatesFont));
-    config->Write("Font/LEGEND", NativeDescription(View.LegendFont));
-    config->Write("Font/WEATHER", NativeDescription(View.WeatherFont));
+    // Each font as picked: the next start scales it to its window.
+    config->Write("Font/TITLE", NativeDescription(View.TitlePicked.Of(View.TitleFont)));
+    config->Write("Font/INFO", NativeDescription(View.InfoPicked.Of(View.InfoFont)));
+    config->Write("Font/AXES", NativeDescription(View.AxesPicked.Of(View.AxesFont)));
+    config->Write("Font/DATES", NativeDescription(View.DatesPicked.Of(View.DatesFont)));
+    config->Write("Font/LEGEND", NativeDescription(View.LegendPicked.Of(View.LegendFont)));
+    config->Write("Font/WEATHER", NativeDescription(View.WeatherPicked.Of(View.WeatherFont)));
     config->Write("Font/FHTITLE", View.TitleHeight);
     config->Write("Font/FHINFO", View.InfoHeight);
     config->Write("Font/FHAXES", View.AxesHeight);

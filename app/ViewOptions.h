@@ -25,6 +25,31 @@ struct ViewOptions {
     wxFont DatesFont;
     wxFont LegendFont;
     wxFont WeatherFont;
+    // Each chart font above as it was picked (in the view options, read from
+    // the preferences file or set by the default fonts), and what the last
+    // scaling to the chart's height made of it. Every scaling starts from the
+    // picked font and the preferences file keeps that one: a window resized
+    // and back, or closed at one size and started at another, draws the font
+    // as it was picked.
+    struct PickedFont {
+        wxFont Picked;
+        wxFont Scaled;
+
+        // The font that font is scaled from: the picked one while font is the
+        // very font the last scaling made (or a copy of it, as the view
+        // options hand back a font not changed there); any other font put in
+        // its place since is a new pick.
+        const wxFont& Of(const wxFont& font) const
+        {
+            return Scaled.IsOk() && font.IsSameAs(Scaled) ? Picked : font;
+        }
+    };
+    PickedFont TitlePicked;
+    PickedFont InfoPicked;
+    PickedFont AxesPicked;
+    PickedFont DatesPicked;
+    PickedFont LegendPicked;
+    PickedFont WeatherPicked;
     double TitleHeight = 2.5;
     double InfoHeight = 1.3;
     double AxesHeight = 1.2;

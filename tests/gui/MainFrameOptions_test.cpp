@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 #include <wx/image.h>
@@ -23,6 +24,7 @@
 #include <wx/weakref.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <sys/resource.h>
 
@@ -63,6 +65,40 @@ wxFont PixelFont(int pixels)
                 false, "Arial");
     PlotPanel::SetFontPixelHeight(font, pixels);
     return font;
+}
+
+// The width of a line of station text drawn in the font.
+int TextWidth(const wxFont& font)
+{
+    wxBitmap bitmap(4, 4);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(font);
+    return dc.GetTextExtent("Canberra Airport  WMO 94926  -35.31 149.20").GetWidth();
+}
+
+// Set in a process that runs a test again as the program's next start: the
+// folder that holds the preferences file of the start before and takes what
+// the next start finds.
+constexpr const char* NextStartVariable = "NIMBREL_TEST_NEXT_START";
+
+// Runs the current test again in a process of its own with NextStartVariable
+// naming the folder; empty when that test passed, else its output.
+wxString RunAsNextStart(const wxString& folder)
+{
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    wxExecuteEnv env;
+    wxGetEnvMap(&env.env);
+    env.env[NextStartVariable] = folder;
+    wxArrayString output, errors;
+    const long code =
+        wxExecute(wxString::Format("/proc/self/exe --gtest_filter=%s.%s", info->test_suite_name(),
+                                   info->name()),
+                  output, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS, &env);
+    wxString text;
+    for (const wxArrayString* lines : {&output, &errors})
+        for (const wxString& line : *lines)
+            text += line + "\n";
+    return code == 0 && text.Contains("[  PASSED  ] 1 test") ? wxString() : text;
 }
 
 // The first bytes of each image type.
@@ -337,6 +373,116 @@ TEST_F(MainFrameOptionsTest, APickedFontKeepsItsSizeThroughScalingResizingAndRes
     test::PumpUntilIdle();
     ASSERT_EQ(m_frame->GetSize(), size);
     keeps(m_frame->View, "after a restart");
+}
+
+// A font closed at another window size comes back as it was drawn: the
+// preferences file keeps each font as picked, the size the scaling starts
+// from, and the next start, at the size of the close, draws each text as wide
+// as before once the window has its first size again. The view options OK-ed
+// at the other size with no font changed move none. The next start runs in a
+// process of its own, as the program's does: it knows nothing of the sizes
+// the one before found.
+TEST_F(MainFrameOptionsTest, AFontClosedAtAnotherSizeComesBackAsItWasDrawn)
+{
+    // The other size is as large as the test display holds.
+    const wxSize first(1035, 735), other(1250, 1000);
+    const auto resize = [&](const wxSize& size) {
+        m_frame->SetSize(size);
+        test::PumpUntilIdle();
+        Command(wxID_REFRESH);
+        test::PumpUntilIdle();
+        ASSERT_EQ(m_frame->GetSize(), size);
+    };
+    struct Pick {
+        const char* key;  // in the preferences file
+        wxFont ViewOptions::*view;
+        wxFont OptionsDlg::*dialog;
+        wxFont font;
+    };
+    const Pick picks[] = {
+        {"TITLE", &ViewOptions::TitleFont, &OptionsDlg::TitleFont,
+         wxFont(wxFontInfo(30).FaceName("DejaVu Serif").Bold())},
+        {"INFO", &ViewOptions::InfoFont, &OptionsDlg::InfoFont,
+         wxFont(wxFontInfo(11).FaceName("Liberation Sans"))},
+        {"AXES", &ViewOptions::AxesFont, &OptionsDlg::AxesFont,
+         wxFont(wxFontInfo(10).FaceName("DejaVu Sans").Bold())},
+        {"DATES", &ViewOptions::DatesFont, &OptionsDlg::DatesFont,
+         wxFont(wxFontInfo(9).FaceName("Liberation Sans"))},
+        {"LEGEND", &ViewOptions::LegendFont, &OptionsDlg::LegendFont,
+         wxFont(wxFontInfo(12).FaceName("DejaVu Sans Mono"))},
+        {"WEATHER", &ViewOptions::WeatherFont, &OptionsDlg::WeatherFont,
+         wxFont(wxFontInfo(9).FaceName("DejaVu Serif").Italic())},
+    };
+    const wxString found = "widths.txt";
+
+    if (const char* folder = std::getenv(NextStartVariable)) {
+        // The next start, with the file the close wrote.
+        m_frame->Destroy();
+        test::PumpUntilIdle();
+        ASSERT_TRUE(wxFileName::Mkdir(Platform::UserDataFolder(), 0777, wxPATH_MKDIR_FULL));
+        ASSERT_TRUE(wxCopyFile(wxFileName(folder, Platform::PreferencesFileName()).GetFullPath(),
+                               Platform::PreferencesFile().GetFullPath()));
+        m_frame = new MainFrame(nullptr, wxID_ANY);
+        m_frame->Show();
+        ASSERT_TRUE(test::PumpUntil([&] { return m_frame->IsShownOnScreen(); }));
+        test::PumpUntilIdle();
+        ASSERT_EQ(m_frame->GetSize(), other);
+        resize(first);
+        std::string widths;
+        for (const Pick& p : picks) {
+            const wxFont& font = m_frame->View.*p.view;
+            widths += wxString::Format("%d %s\n", TextWidth(font), font.GetNativeFontInfoDesc())
+                          .utf8_string();
+        }
+        ASSERT_TRUE(test::WriteBytes(wxFileName(folder, found).GetFullPath(), widths));
+        return;
+    }
+
+    // Picked in the view options at the first size: drawn as picked.
+    resize(first);
+    wxTEST_DIALOG(Command(wxID_PREFERENCES), ExpectOptions([&](OptionsDlg* d) {
+                      for (const Pick& p : picks)
+                          d->*p.dialog = p.font;
+                      d->FontsChanged = true;
+                      return wxID_OK;
+                  }));
+    resize(first);
+    std::string drawn;
+    for (const Pick& p : picks) {
+        const wxFont& font = m_frame->View.*p.view;
+        EXPECT_EQ(font.GetNativeFontInfoDesc(), p.font.GetNativeFontInfoDesc()) << p.key;
+        drawn += wxString::Format("%d %s\n", TextWidth(font), font.GetNativeFontInfoDesc())
+                     .utf8_string();
+    }
+
+    // At the other size the view options are OK-ed after a font button that
+    // changed nothing; then the window is closed.
+    resize(other);
+    wxTEST_DIALOG(Command(wxID_PREFERENCES), ExpectOptions([&](OptionsDlg* d) {
+                      d->FontsChanged = true;
+                      return wxID_OK;
+                  }));
+    m_frame->Close();
+    ASSERT_TRUE(test::PumpUntil([&] { return m_frame.get() == nullptr; }));
+    const std::string ini = test::ReadBytes(Platform::PreferencesFile().GetFullPath());
+    const size_t fonts = ini.find("[Font]\n");
+    ASSERT_NE(fonts, std::string::npos) << ini;
+    for (const Pick& p : picks) {
+        const std::string key = "\n" + std::string(p.key) + "=";
+        const size_t at = ini.find(key, fonts);
+        ASSERT_NE(at, std::string::npos) << p.key;
+        const size_t start = at + key.size();
+        EXPECT_EQ(ini.substr(start, ini.find('\n', start) - start),
+                  p.font.GetNativeFontInfoDesc().utf8_string())
+            << p.key;
+    }
+
+    ASSERT_TRUE(wxCopyFile(Platform::PreferencesFile().GetFullPath(),
+                           m_dir.File(Platform::PreferencesFileName())));
+    const wxString failed = RunAsNextStart(m_dir.Path());
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(test::ReadBytes(m_dir.File(found)), drawn)
+        << "each line: the width of the text and the font drawn";
 }
 
 TEST_F(MainFrameOptionsTest, AChartWithoutHeightKeepsTheFactors)

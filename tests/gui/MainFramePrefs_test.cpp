@@ -275,7 +275,11 @@ TEST_F(MainFramePrefs, DefaultFontsComeBackAsTheyWereWritten)
     // Through the file: "Load Preferences" reads back what "Save" wrote.
     ASSERT_TRUE(frame->SavePreferences());
     const std::string ini = test::ReadBytes(IniPath());
-    EXPECT_EQ(IniValue(ini, "TITLE"), title.description.utf8_string());
+    // The file keeps the title as the defaults set it, the font its scaling
+    // starts from, in the face drawn.
+    const wxFont& picked = v.TitlePicked.Picked;
+    EXPECT_EQ(IniValue(ini, "TITLE"), picked.GetNativeFontInfoDesc().utf8_string());
+    EXPECT_EQ(picked.GetFaceName(), title.face);
     frame->View.TitleFont = wxFont(wxFontInfo(9).FaceName("DejaVu Serif"));
     frame->View.InfoFont = wxFont(wxFontInfo(9).FaceName("DejaVu Serif"));
     ASSERT_TRUE(frame->LoadPreferences());
