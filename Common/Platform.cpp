@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #ifndef _WIN32
@@ -36,6 +37,11 @@ wxString VendorName()
 {
     return wxTheApp ? wxTheApp->GetVendorName() : wxString();
 }
+
+// The toolkit's standard folders read the environment through one buffer of
+// its own, which a second thread frees under the first: the import worker
+// asks for the log's folder while the window does too. One caller at a time.
+std::mutex StandardPathsLock;
 }  // namespace
 
 wxFontEncoding TextFallbackEncoding()
@@ -45,26 +51,31 @@ wxFontEncoding TextFallbackEncoding()
 
 void InitStandardPaths()
 {
+    std::lock_guard<std::mutex> lock(StandardPathsLock);
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_Classic);
 }
 
 wxString UserDataFolder()
 {
+    std::lock_guard<std::mutex> lock(StandardPathsLock);
     return wxStandardPaths::Get().GetUserDataDir();
 }
 
 wxString DocumentsFolder()
 {
+    std::lock_guard<std::mutex> lock(StandardPathsLock);
     return wxStandardPaths::Get().GetDocumentsDir();
 }
 
 wxString AppDocumentsFolder()
 {
+    std::lock_guard<std::mutex> lock(StandardPathsLock);
     return wxStandardPaths::Get().GetAppDocumentsDir();
 }
 
 wxString ProgramFolder()
 {
+    std::lock_guard<std::mutex> lock(StandardPathsLock);
     return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
 }
 

@@ -7,7 +7,10 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +21,26 @@ TEST(Platform, FoldersFollowTheClassicLayoutUnderHome)
     EXPECT_EQ(Platform::UserDataFolder(), home + "/.Nimbrel");
     EXPECT_EQ(Platform::DocumentsFolder(), home);  // no XDG user folders in the test HOME
     EXPECT_EQ(Platform::HelpBookPath(), Platform::ProgramFolder() + "/Nimbrel.htb");
+}
+
+TEST(Platform, FoldersAreTheSameWhenAskedFromSeveralThreadsAtOnce)
+{
+    // The log is written from the import worker and the window at once: each
+    // write asks for the user data folder, which the toolkit reads from the
+    // environment through one buffer of its own.
+    const wxString data = Platform::UserDataFolder();
+    const wxString documents = Platform::DocumentsFolder();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i)
+                if (Platform::UserDataFolder() != data || Platform::DocumentsFolder() != documents)
+                    ++wrong;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Platform, AppDocumentsFolderIsTheApplicationsFolderOnlyWhenItExists)
