@@ -169,23 +169,25 @@ void MainFrame::DrawTitleBlock()
     // never below the chart's middle: a block taller than that loses its top
     // lines instead.
     constexpr double TitleBottom = 87;  // the block's bottom as it stands
-    constexpr double PlotGap = TitleBottom - 85;
+    constexpr double FittedPlotTop = 85;  // the plot's top under a block that fits
+    constexpr double PlotGap = TitleBottom - FittedPlotTop;
     constexpr double LowestPlotTop = 50;
     double bottom = TitleBottom;
     const int titleTop = chart->WorldToDeviceY(bottom + 2 * e) - titleHeight;
     if (titleTop < 0)  // half a pixel more keeps the rounding inside
         bottom -= (0.5 - titleTop) / chart->YScale;
     bottom = std::max(bottom, LowestPlotTop + PlotGap);
-    State.PlotTop = std::min(85.0, bottom - PlotGap);
+    State.PlotTop = std::min(FittedPlotTop, bottom - PlotGap);
 
     chart->SetColour(View.TitleColour);
     chart->MoveTo(x, bottom + 2 * e);
     const int titleX = chart->CurrentPixelX;
-    int lineTop = chart->CurrentPixelY - titleHeight;
+    int lineBottom = chart->CurrentPixelY - titleHeight;  // the block's top
     for (size_t i = 0; i < lines.size(); ++i) {
-        lineTop += heights[i];  // now the line's bottom
-        if (lineTop - heights[i] >= 0 && !lines[i].empty()) {
-            chart->MoveToPixel(titleX, lineTop);
+        const int lineTop = lineBottom;
+        lineBottom += heights[i];
+        if (lineTop >= 0 && !lines[i].empty()) {  // a line above the chart is left out
+            chart->MoveToPixel(titleX, lineBottom);
             chart->DrawText(lines[i]);
         }
     }
